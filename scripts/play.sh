@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets everything up, builds the game and plays a match: an embedded server, you, six bots.
+# Without a display the match runs headless and says so.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target brawl brawl-server
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "play: no display found, so the match runs headless (the summary follows)."
+  exec build/release/apps/brawl/brawl --headless "$@"
+fi
+exec build/release/apps/brawl/brawl "$@"
