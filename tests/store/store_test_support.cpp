@@ -1,0 +1,60 @@
+#include "store_test_support.hpp"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace store::testing {
+
+TempDirectory::TempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brawl-store-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+RecordingLog::RecordingLog()
+    : sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)),
+      logger(std::make_shared<spdlog::logger>("store-test", sink)) {}
+
+bool RecordingLog::contains(const std::string& text) const {
+    for (const auto& line : sink->last_formatted()) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+SettingsStore openStore(const std::filesystem::path& directory,
+                        std::shared_ptr<spdlog::logger> logger) {
+    auto opened = SettingsStore::open({directory, std::move(logger)});
+    EXPECT_EQ(opened.status, StoreStatus::ok);
+    if (!opened.store) std::abort();
+    return std::move(*opened.store);
+}
+
+bool passesIntegrityCheck(const std::filesystem::path& file) {
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(connection);
+        return false;
+    }
+    sqlite3_stmt* check = nullptr;
+    bool ok = false;
+    if (sqlite3_prepare_v2(connection, "PRAGMA integrity_check", -1, &check, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW) {
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        ok = verdict != nullptr && std::string(verdict) == "ok";
+    }
+    sqlite3_finalize(check);
+    sqlite3_close(connection);
+    return ok;
+}
+
+}  // namespace store::testing
