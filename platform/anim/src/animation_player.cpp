@@ -1,0 +1,55 @@
+#include "anim/animation_player.hpp"
+
+#include <cassert>
+
+#include "anim/playback_timing.hpp"
+
+namespace anim {
+
+AnimationPlayer::AnimationPlayer(std::shared_ptr<const ControllerDef> controller,
+                                 std::shared_ptr<const Skeleton> skeleton,
+                                 std::shared_ptr<const ClipSet> clips)
+    : skeleton_(std::move(skeleton)), clips_(std::move(clips)), machine_(std::move(controller)) {
+    assert(skeleton_ && clips_);
+    for (const StateDef& state : machine_.controller().states) {
+        const int clip = state.clip.empty() ? -1 : clips_->find(state.clip);
+        if (clip < 0 && !state.clip.empty()) unboundClips_.push_back(state.clip);
+        stateClips_.push_back(clip);
+    }
+    arms_ = {findArmChain(*skeleton_, Hand::Left), findArmChain(*skeleton_, Hand::Right)};
+    pose_.setToRest(*skeleton_);
+    fadeSource_.setToRest(*skeleton_);
+    evaluatePose();
+}
+
+const std::vector<FiredEvent>& AnimationPlayer::update(float dt) {
+    if (!enabled_) return noEvents_;
+    const std::vector<FiredEvent>& fired = machine_.update(dt);
+    evaluatePose();
+    return fired;
+}
+
+void AnimationPlayer::sampleState(int state, double normalizedTime, Pose& out) const {
+    const int clip = stateClips_[static_cast<size_t>(state)];
+    if (clip < 0) {
+        out.setToRest(*skeleton_);
+        return;
+    }
+    const bool looping = machine_.controller().states[static_cast<size_t>(state)].loop;
+    clips_->clip(clip).sample(*skeleton_, phaseOf(normalizedTime, looping), out);
+}
+
+void AnimationPlayer::evaluatePose() {
+    sampleState(machine_.currentState(), machine_.normalizedTime(), pose_);
+    if (const std::optional<Fade>& fade = machine_.fade()) {
+        sampleState(fade->fromState, fade->fromTime, fadeSource_);
+        blendPoses(fadeSource_, pose_, fade->weight(), pose_);
+    }
+    computeModelPose(*skeleton_, pose_, model_);
+    for (const Hand hand : {Hand::Left, Hand::Right}) {
+        const std::optional<ArmChain>& arm = arms_[index(hand)];
+        if (arm) applyHandGoal(*skeleton_, *arm, goals_[index(hand)], pose_, model_);
+    }
+}
+
+}  // namespace anim
