@@ -1,0 +1,101 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/ref.hpp"
+#include "engine/routine.hpp"
+#include "engine/value.hpp"
+
+namespace engine {
+
+class Device;
+class GameObject;
+class Transform;
+
+// Base of every component. The engine calls, in this order: awake (once, when the object is
+// first active), onEnable, start (once, before the first frame tick), then every frame update
+// and, after every update of the frame has run, lateUpdate; onDisable when the component or
+// its object stops being active; onDestroy at the deferred destruction.
+// Contact and visibility handlers are called by the physics and camera layers between steps,
+// never inside them. All of it runs on the device's main thread.
+class Component : public Object {
+  public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Device& device() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    // True once the component was destroyed on its own (its object lives on) and is waiting
+    // for the end of the frame; such a component is skipped by lookups.
+    bool isDetached() const { return detached_; }
+
+    // Lifecycle.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}  // before each physics step
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    // Trigger and collision contacts; `other` is the other object's collider component.
+    virtual void onTriggerEnter(Component& /*other*/) {}
+    virtual void onTriggerStay(Component& /*other*/) {}
+    virtual void onTriggerExit(Component& /*other*/) {}
+    virtual void onCollisionEnter(Component& /*other*/) {}
+
+    // Renderer visibility, computed once per frame by the camera layer.
+    virtual void onBecameVisible() {}
+    virtual void onBecameInvisible() {}
+
+    // Timed routines owned by this component.
+    RoutineId startRoutine(Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines();
+
+    // Delayed calls of a method registered under `method` for this component's type.
+    void invoke(std::string_view method, float delaySeconds);
+    void invokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds);
+    void cancelInvoke(std::string_view method);
+    void cancelInvoke();
+    bool isInvoking(std::string_view method) const;
+
+    // Shorthands for the same calls on the object.
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+
+  private:
+    friend class GameObject;
+    friend class Device;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awakened_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
+    bool detached_ = false;
+    int tickIndex_ = -1;  // position in the device's tick list
+};
+
+}  // namespace engine
+
+#include "engine/game_object.hpp"
+
+namespace engine {
+template <class T>
+T* Component::getComponent() const {
+    return gameObject_->getComponent<T>();
+}
+template <class T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+    return gameObject_->getComponentInChildren<T>(includeInactive);
+}
+}  // namespace engine

@@ -1,0 +1,31 @@
+#include "engine/field_codec.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace detail {
+std::string expect(bool ok, const char* what) {
+    return ok ? std::string() : std::string(what);
+}
+
+std::string checkFloats(const nlohmann::json& j, std::size_t n, const char* what) {
+    const bool ok = j.is_array() && j.size() == n &&
+                    std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); });
+    return ok ? std::string() : std::string(what) + " of " + std::to_string(n);
+}
+}  // namespace detail
+
+GameObject* resolveObject(const LoadContext& ctx, std::string_view reference) {
+    return reference.empty() ? nullptr : ctx.object(reference);
+}
+
+std::string checkObjectReference(const nlohmann::json& j, const LoadContext& ctx) {
+    if (j.is_null()) return {};
+    if (!j.is_string()) return "an object name or path";
+    const auto name = j.get<std::string>();
+    if (name.empty() || ctx.hasObject(name)) return {};
+    return "an object of this file (no object '" + name + "')";
+}
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "engine/device.hpp"
+#include "recorder.hpp"
+
+using engine::Device;
+using engine::GameObject;
+using engine::Ref;
+
+namespace {
+
+struct LifecycleTest : ::testing::Test {
+    Journal journal;  // outlives the device, whose teardown still reports
+    Device device{testDevice("test")};
+    Recorder& make(const std::string& label, engine::Transform* parent = nullptr) {
+        GameObject& o = device.createObject(label, parent);
+        return o.addComponent<Recorder>(journal, label);
+    }
+};
+
+TEST_F(LifecycleTest, StepsRunInEngineOrderAndEveryUpdateBeforeAnyLateUpdate) {
+    make("a");
+    make("b");
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"a.awake", "a.onEnable", "b.awake", "b.onEnable"}));
+    journal.clear();
+    device.tick(0.016f);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update",
+                                                       "a.lateUpdate", "b.lateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndRefsReadAsGone) {
+    Recorder& r = make("a");
+    Ref<GameObject> ref(r.gameObject());
+    Ref<Recorder> compRef(r);
+    device.tick(0.016f);
+    journal.clear();
+    device.destroy(r.gameObject());
+    ASSERT_TRUE(ref);  // still there until the frame ends
+    EXPECT_TRUE(ref->isBeingDestroyed());
+    EXPECT_EQ(device.find("a"), nullptr);
+    device.tick(0.016f);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"a.onDisable", "a.onDestroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(compRef);
+    EXPECT_TRUE(compRef.isGone());
+    EXPECT_EQ(device.objectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDeactivationStopsTicks) {
+    Recorder& parent = make("p");
+    Recorder& child = make("c", &parent.transform());
+    Ref<Recorder> childRef(child);
+    device.tick(0.016f);
+    journal.clear();
+    parent.gameObject().setActive(false);
+    EXPECT_FALSE(child.gameObject().activeInHierarchy());
+    EXPECT_TRUE(child.gameObject().activeSelf());
+    device.tick(0.016f);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"p.onDisable", "c.onDisable"}));
+    journal.clear();
+    parent.gameObject().setActive(true);
+    device.destroy(parent.gameObject());
+    device.tick(0.016f);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(device.objectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, InactiveObjectsAwakeOnlyWhenFirstActivated) {
+    GameObject& o = device.createObject("late");
+    o.setActive(false);
+    o.addComponent<Recorder>(journal, "late");
+    EXPECT_TRUE(journal.lines.empty());
+    o.setActive(true);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"late.awake", "late.onEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentsStartOnTheFirstFrameTheyAreEnabled) {
+    Recorder& r = make("a");
+    r.setEnabled(false);
+    device.tick(0.016f);
+    journal.clear();
+    device.tick(0.016f);
+    EXPECT_TRUE(journal.lines.empty());
+    r.setEnabled(true);
+    device.tick(0.016f);
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"a.onEnable", "a.start", "a.update", "a.lateUpdate"}));
+}
+
+TEST_F(LifecycleTest, LookupsByTypeNameAndTag) {
+    Recorder& root = make("root");
+    GameObject& mid = device.createObject("mid", &root.transform());
+    Recorder& leaf = make("leaf", &mid.transform());
+    leaf.gameObject().setTag("Player");
+    EXPECT_EQ(root.gameObject().getComponentInChildren<Recorder>(), &root);
+    EXPECT_EQ(mid.getComponentInChildren<Recorder>(), &leaf);
+    EXPECT_EQ(leaf.gameObject().getComponentInParent<Recorder>(), &leaf);
+    EXPECT_EQ(root.gameObject().getComponentsInChildren<Recorder>().size(), 2u);
+    EXPECT_EQ(device.find("/root/mid/leaf"), &leaf.gameObject());
+    EXPECT_EQ(device.find("mid/leaf"), &leaf.gameObject());
+    EXPECT_EQ(device.find("/mid"), nullptr);
+    EXPECT_EQ(device.findWithTag("Player"), &leaf.gameObject());
+    EXPECT_EQ(device.findObjectsOfType<Recorder>().size(), 2u);
+    mid.setActive(false);
+    EXPECT_EQ(device.find("leaf"), nullptr);
+    EXPECT_EQ(device.findWithTag("Player"), nullptr);
+}
+
+TEST_F(LifecycleTest, ATimeScaleOfZeroStillTicksFramesWithZeroDeltaTime) {
+    make("a");
+    device.time().timeScale = 0.0f;
+    device.tick(0.5f);
+    device.tick(0.5f);
+    EXPECT_EQ(device.time().frameCount, 2);
+    EXPECT_EQ(device.time().deltaTime, 0.0f);
+    EXPECT_EQ(device.time().time, 0.0);
+    EXPECT_DOUBLE_EQ(device.time().unscaledTime, 1.0);
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "a.update"), 2);
+}
+
+TEST(PerDeviceState, EachDeviceHasItsOwnCopy) {
+    struct Counter {
+        int value = 0;
+    };
+    Device a{testDevice("a")};
+    Device b{testDevice("b")};
+    a.state<Counter>().value = 5;
+    EXPECT_EQ(b.state<Counter>().value, 0);
+    EXPECT_EQ(a.state<Counter>().value, 5);
+    // The same seed gives the same draws on both devices.
+    EXPECT_EQ(a.random().range(0, 1000000), b.random().range(0, 1000000));
+}
+
+}  // namespace
