@@ -2,6 +2,10 @@
 function(brawl_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wold-style-cast -Woverloaded-virtual -Wnull-dereference)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports false -Wrestrict positives inside std::string at -O2 and above.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(BRAWL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Everything the command line of `brawl` can set.
+struct Options {
+    bool headless = false;
+    int frames = -1;          // -1: until the match ends (headless) or the window closes
+    std::optional<std::uint64_t> seed;
+    std::string scene;        // start in this scene instead of the normal chain
+    std::string dataDir;      // default: the data/ folder next to the program's sources
+    std::string storeDir;     // the settings store's folder; default: the user's data folder
+    std::string logFile;
+    std::string logLevel = "info";
+    std::string mode = "classic";  // classic, lastman, arena
+    std::string server;            // HOST:PORT; empty: an embedded server on loopback
+    int humans = 1;
+    std::string report;       // write the match summary as JSON here
+    bool autoplay = false;
+    std::string screenshot;   // draw --frames frames and write a PNG here
+};
+
+// Parses argv. Returns the exit code to leave with (0 for --help) when the program must not
+// run, after printing the reason.
+std::optional<int> parseOptions(int argc, char** argv, Options& out);
