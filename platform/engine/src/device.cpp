@@ -161,7 +161,7 @@ GameObject& Device::createObject(std::string name, Transform* parent) {
 }
 
 GameObject* Device::instantiate(std::string_view templateName, const glm::vec3& position,
-                                const glm::quat& rotation, Transform* parent) {
+                                const glm::quat& rotation, Transform* parent, bool active) {
     std::string error;
     auto def = data_->templ(templateName, error);
     if (!def) {
@@ -170,8 +170,7 @@ GameObject* Device::instantiate(std::string_view templateName, const glm::vec3& 
     }
     // The template's own placement is its default; the caller's placement is the world one.
     SceneLoader loader(*this);
-    GameObject& root = loader.build(*def, parent);
-    root.transform().setPositionAndRotation(position, rotation);
+    GameObject& root = loader.build(*def, parent, active, position, rotation);
     return &root;
 }
 

@@ -90,10 +90,13 @@ void SceneLoader::applyFields(std::vector<Built>& built,
     }
 }
 
-GameObject& SceneLoader::build(const ObjectDef& def, Transform* parent) {
+GameObject& SceneLoader::build(const ObjectDef& def, Transform* parent, bool active,
+                               const glm::vec3& position, const glm::quat& rotation) {
     std::vector<Built> built;
     GameObject& root = create(def, parent, built);
+    root.transform().setPositionAndRotation(position, rotation);
     applyFields(built, {&root});
+    if (!active) root.activeSelf_ = false;
     device_.adopt(root);
     return root;
 }

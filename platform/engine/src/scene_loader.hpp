@@ -15,7 +15,8 @@ class SceneLoader {
     explicit SceneLoader(Device& device) : device_(device) {}
 
     // One object tree (a template instance).
-    GameObject& build(const ObjectDef& def, Transform* parent);
+    GameObject& build(const ObjectDef& def, Transform* parent, bool active,
+                      const glm::vec3& position, const glm::quat& rotation);
     // The root objects of a scene.
     void buildScene(const ObjectDef& scene);
 

@@ -70,9 +70,11 @@ class Device {
     GameObject& createObject(std::string name, Transform* parent = nullptr);
     // Creates an object from data/templates/NAME.json; nullptr (with a log line) when the
     // template is missing or bad.
+    // With `active` false the new root starts inactive (its creation steps wait for
+    // setActive(true)), so a caller can adjust it first.
     GameObject* instantiate(std::string_view templateName, const glm::vec3& position = glm::vec3(0),
                             const glm::quat& rotation = glm::quat(1, 0, 0, 0),
-                            Transform* parent = nullptr);
+                            Transform* parent = nullptr, bool active = true);
     // Destruction is deferred to the end of the frame (or `delay` seconds of scaled time).
     void destroy(GameObject& object, float delay = 0.0f);
     void destroy(Component& component);
