@@ -1,0 +1,31 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/component.hpp"
+#include "render/camera.hpp"
+
+namespace render {
+
+// Something drawn, as far as cameras care: a box around it in its object's local space, and
+// whether any camera saw it in the last visibility pass (CameraSystem). When that changes, the
+// pass calls onBecameVisible or onBecameInvisible on every component of the object. A disabled
+// or inactive renderer counts as unseen.
+class Renderer : public engine::Component {
+  public:
+    // Scene data: the local box.
+    glm::vec3 boundsCenter{0.0f, 0.5f, 0.0f};
+    glm::vec3 boundsSize{1.0f, 1.0f, 1.0f};
+
+    void awake() override;
+
+    bool isVisible() const { return visible_; }
+    // The local box carried into world space, as an axis-aligned box around it.
+    Bounds worldBounds() const;
+
+  private:
+    friend class CameraSystem;
+    bool visible_ = false;
+};
+
+}  // namespace render

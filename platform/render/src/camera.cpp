@@ -1,0 +1,130 @@
+#include "render/camera.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/device.hpp"
+#include "engine/game_object.hpp"
+#include "render/camera_system.hpp"
+
+namespace render {
+
+namespace {
+
+// Depth used for points on the camera's own plane, so projections stay finite there.
+constexpr float kMinDepth = 1e-6f;
+
+float halfHeightAtUnitDepth(const CameraView& view) {
+    const float degrees = std::clamp(view.fieldOfView, 1e-3f, 179.0f);
+    return std::tan(glm::radians(degrees) * 0.5f);
+}
+
+}  // namespace
+
+float CameraView::aspect() const {
+    return pixelHeight > 0 ? static_cast<float>(std::max(pixelWidth, 1)) / pixelHeight : 1.0f;
+}
+
+glm::vec3 cameraSpacePoint(const CameraView& view, const glm::vec3& world) {
+    return glm::inverse(view.rotation) * (world - view.position);
+}
+
+glm::vec3 worldToViewportPoint(const CameraView& view, const glm::vec3& world) {
+    const glm::vec3 local = cameraSpacePoint(view, world);
+    const float depth = std::abs(local.z) < kMinDepth ? std::copysign(kMinDepth, local.z) : local.z;
+    const float halfHeight = halfHeightAtUnitDepth(view) * depth;
+    const float halfWidth = halfHeight * view.aspect();
+    return {0.5f + 0.5f * local.x / halfWidth, 0.5f + 0.5f * local.y / halfHeight, local.z};
+}
+
+glm::vec3 viewportToScreenPoint(const CameraView& view, const glm::vec3& viewport) {
+    return {viewport.x * static_cast<float>(view.pixelWidth),
+            viewport.y * static_cast<float>(view.pixelHeight), viewport.z};
+}
+
+glm::vec3 worldToScreenPoint(const CameraView& view, const glm::vec3& world) {
+    return viewportToScreenPoint(view, worldToViewportPoint(view, world));
+}
+
+Ray screenPointToRay(const CameraView& view, const glm::vec3& screen) {
+    const float width = static_cast<float>(std::max(view.pixelWidth, 1));
+    const float height = static_cast<float>(std::max(view.pixelHeight, 1));
+    const float halfHeight = halfHeightAtUnitDepth(view);
+    const glm::vec3 local{(screen.x / width * 2.0f - 1.0f) * halfHeight * view.aspect(),
+                          (screen.y / height * 2.0f - 1.0f) * halfHeight, 1.0f};
+    return Ray{view.position, glm::normalize(view.rotation * local)};
+}
+
+bool boundsInView(const CameraView& view, const Bounds& bounds) {
+    std::array<glm::vec3, 8> corners;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const glm::vec3 sign{i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f};
+        corners[i] = cameraSpacePoint(view, bounds.center + sign * bounds.extents);
+    }
+    const float slopeY = halfHeightAtUnitDepth(view);
+    const float slopeX = slopeY * view.aspect();
+    // Each test says whether a camera-space point lies outside one of the six planes.
+    const auto outsideAll = [&](auto outside) {
+        return std::all_of(corners.begin(), corners.end(), outside);
+    };
+    if (outsideAll([&](const glm::vec3& p) { return p.z < view.nearClip; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.z > view.farClip; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.x > p.z * slopeX; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.x < -p.z * slopeX; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.y > p.z * slopeY; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.y < -p.z * slopeY; })) return false;
+    return true;
+}
+
+void Camera::awake() {
+    if (auto* system = device().findState<CameraSystem>()) {
+        system->add(*this);
+    } else {
+        device().log().error("Camera on '{}' is unknown to the device: no camera system",
+                             gameObject().name());
+    }
+}
+
+CameraView Camera::view() const {
+    CameraView v;
+    v.position = transform().position();
+    v.rotation = transform().rotation();
+    v.fieldOfView = fieldOfView;
+    v.nearClip = nearClipPlane;
+    v.farClip = farClipPlane;
+    v.pixelWidth = pixelWidth();
+    v.pixelHeight = pixelHeight();
+    return v;
+}
+
+int Camera::pixelWidth() const {
+    return device().facts().screenWidth;
+}
+
+int Camera::pixelHeight() const {
+    return device().facts().screenHeight;
+}
+
+glm::vec3 Camera::worldToViewportPoint(const glm::vec3& world) const {
+    return render::worldToViewportPoint(view(), world);
+}
+
+glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const {
+    return render::worldToScreenPoint(view(), world);
+}
+
+Ray Camera::screenPointToRay(const glm::vec3& screen) const {
+    return render::screenPointToRay(view(), screen);
+}
+
+glm::vec3 Camera::worldToCameraLocal(const glm::vec3& world) const {
+    return transform().inverseTransformPoint(world);
+}
+
+Camera* Camera::main(engine::Device& device) {
+    const CameraSystem* system = device.findState<CameraSystem>();
+    return system ? system->mainCamera() : nullptr;
+}
+
+}  // namespace render
