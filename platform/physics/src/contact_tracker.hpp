@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "physics/contact_event.hpp"
+
+namespace physics {
+
+// Two colliders found touching after a step.
+struct TouchingPair {
+    ContactKind kind = ContactKind::Trigger;
+    ContactSide a;
+    ContactSide b;
+};
+
+// Turns the touching pairs of successive steps into begin / stay / end events, and ends the
+// contacts of colliders that leave early. Knows nothing of Bullet, so it is tested on its own.
+class ContactTracker {
+  public:
+    // Diffs this step's touching pairs (any order, duplicates allowed) against the last step's,
+    // appending the events to `out`. Collisions get no stay events.
+    void update(std::vector<TouchingPair> touching, std::vector<ContactEvent>& out);
+    // Ends every current contact of the collider, so the next update does not end them again.
+    void endContactsOf(ColliderId collider, std::vector<ContactEvent>& out);
+    [[nodiscard]] std::size_t contactCount() const { return current_.size(); }
+
+  private:
+    std::vector<TouchingPair> current_;  // ordered by (a, b), a < b
+};
+
+}  // namespace physics

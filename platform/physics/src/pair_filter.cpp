@@ -1,0 +1,57 @@
+#include "pair_filter.hpp"
+
+#include <algorithm>
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+
+namespace physics {
+
+const ObjectTag* tagOf(const btCollisionObject* object) {
+    return object == nullptr ? nullptr : static_cast<const ObjectTag*>(object->getUserPointer());
+}
+
+std::uint64_t JointedBodies::keyOf(BodyId a, BodyId b) {
+    const std::uint64_t lo = std::min(a.index, b.index);
+    const std::uint64_t hi = std::max(a.index, b.index);
+    return (hi << 32) | lo;
+}
+
+void JointedBodies::remove(BodyId a, BodyId b) {
+    const auto it = counts_.find(keyOf(a, b));
+    if (it != counts_.end() && --it->second == 0) counts_.erase(it);
+}
+
+bool PairFilter::mayTouch(const ObjectTag& a, const ObjectTag& b) const {
+    if (!a.touches || !b.touches) return false;
+    if (a.motion == Motion::Static && b.motion == Motion::Static) return false;
+    if (!a.trigger && !b.trigger && a.motion != Motion::Dynamic && b.motion != Motion::Dynamic) {
+        return false;  // two solids that nothing simulates: no push and no event
+    }
+    if (!layers_.collides(a.layer, b.layer)) return false;
+    if (a.body.isNull() || b.body.isNull()) return true;
+    return a.body != b.body && !joints_.contains(a.body, b.body);
+}
+
+bool needsResponse(const ObjectTag& a, const ObjectTag& b) {
+    return !a.trigger && !b.trigger && (a.motion == Motion::Dynamic || b.motion == Motion::Dynamic);
+}
+
+bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const ObjectTag* a = tagOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const ObjectTag* b = tagOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    return a != nullptr && b != nullptr && filter_.mayTouch(*a, *b);
+}
+
+bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    const ObjectTag* ta = tagOf(a);
+    const ObjectTag* tb = tagOf(b);
+    return ta != nullptr && tb != nullptr && filter_.mayTouch(*ta, *tb);
+}
+
+bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btCollisionObject* b) {
+    const ObjectTag* ta = tagOf(a);
+    const ObjectTag* tb = tagOf(b);
+    return ta != nullptr && tb != nullptr && physics::needsResponse(*ta, *tb);
+}
+
+}  // namespace physics

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+
+#include "physics/contact_event.hpp"
+#include "physics/ids.hpp"
+#include "physics/layer_matrix.hpp"
+
+namespace physics {
+
+enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
+
+// What the filters need to know of one Bullet object, reached through its user pointer. Kept up
+// to date by the world whenever a collider or its body changes.
+struct ObjectTag {
+    ColliderId collider;  // null for the stand-in of a dynamic body without a solid collider
+    BodyId body;          // null for a static collider
+    std::uint64_t userData = 0;
+    int layer = 0;
+    bool trigger = false;
+    bool touches = true;  // false while disabled, and always for a stand-in
+    Motion motion = Motion::Static;
+
+    [[nodiscard]] ContactSide side() const { return {collider, body, userData, trigger}; }
+};
+
+[[nodiscard]] const ObjectTag* tagOf(const btCollisionObject* object);
+
+// Counts the joints between each pair of bodies: jointed bodies never touch.
+class JointedBodies {
+  public:
+    void add(BodyId a, BodyId b) { ++counts_[keyOf(a, b)]; }
+    void remove(BodyId a, BodyId b);
+    [[nodiscard]] bool contains(BodyId a, BodyId b) const {
+        return counts_.count(keyOf(a, b)) != 0;
+    }
+
+  private:
+    static std::uint64_t keyOf(BodyId a, BodyId b);
+    std::unordered_map<std::uint64_t, int> counts_;
+};
+
+// Whether two colliders may touch: switched-on layers, different bodies, not jointed, and the
+// touch can matter (a trigger is involved or one side is simulated). Decides which pairs the
+// broadphase keeps and which the narrowphase runs.
+class PairFilter {
+  public:
+    PairFilter(const LayerMatrix& layers, const JointedBodies& joints)
+        : layers_(layers), joints_(joints) {}
+    [[nodiscard]] bool mayTouch(const ObjectTag& a, const ObjectTag& b) const;
+
+  private:
+    const LayerMatrix& layers_;
+    const JointedBodies& joints_;
+};
+
+// Whether the solver pushes the two apart.
+[[nodiscard]] bool needsResponse(const ObjectTag& a, const ObjectTag& b);
+
+// Replaces Bullet's group/mask test with the pair filter.
+class BroadphaseFilter final : public btOverlapFilterCallback {
+  public:
+    explicit BroadphaseFilter(const PairFilter& filter) : filter_(filter) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+  private:
+    const PairFilter& filter_;
+};
+
+// Runs the narrowphase and the solver only for pairs the filter allows.
+class FilteringDispatcher final : public btCollisionDispatcher {
+  public:
+    FilteringDispatcher(btCollisionConfiguration* config, const PairFilter& filter)
+        : btCollisionDispatcher(config), filter_(filter) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+
+  private:
+    const PairFilter& filter_;
+};
+
+}  // namespace physics

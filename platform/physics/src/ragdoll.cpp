@@ -1,0 +1,207 @@
+#include "physics/ragdoll.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "muscle_drive.hpp"
+#include "physics/world.hpp"
+
+namespace physics {
+namespace {
+
+bool isFinite(const Pose& p) {
+    return std::isfinite(p.position.x) && std::isfinite(p.position.y) &&
+           std::isfinite(p.position.z) && std::isfinite(p.rotation.w) &&
+           std::isfinite(p.rotation.x) && std::isfinite(p.rotation.y) &&
+           std::isfinite(p.rotation.z);
+}
+
+// Why the skeleton cannot be built, or empty when it can.
+std::string skeletonError(const RagdollDef& def) {
+    if (def.bones.empty()) return "a ragdoll needs at least one bone";
+    if (!isValidLayer(def.layer)) return "ragdoll layer out of range";
+    for (std::size_t i = 0; i < def.bones.size(); ++i) {
+        const BoneDef& bone = def.bones[i];
+        const bool root = i == 0;
+        if (root != (bone.parent == -1)) return "bone 0, and only bone 0, must be the root";
+        if (!root && (bone.parent < 0 || static_cast<std::size_t>(bone.parent) >= i)) {
+            return "bone " + std::to_string(i) + " must have an earlier bone as parent";
+        }
+        if (std::holds_alternative<MeshShape>(bone.shape)) return "a mesh cannot be a muscle";
+        if (!(bone.mass > 0.0f) || !isFinite(bone.rest) || !isFinite(bone.shapeOffset)) {
+            return "bone " + std::to_string(i) + " needs a mass above 0 and finite poses";
+        }
+    }
+    return {};
+}
+
+float clampWeight(float w) {
+    return std::isfinite(w) ? std::clamp(w, 0.0f, 1.0f) : 0.0f;
+}
+
+}  // namespace
+
+std::unique_ptr<Ragdoll> Ragdoll::create(World& world, const RagdollDef& def,
+                                         const std::shared_ptr<spdlog::logger>& logger) {
+    if (std::string why = skeletonError(def); !why.empty()) {
+        if (logger) logger->warn("physics: ragdoll not created: {}", why);
+        return nullptr;
+    }
+    std::unique_ptr<Ragdoll> ragdoll(new Ragdoll(world, def));
+    const auto incomplete = [](const Muscle& m) { return m.body.isNull() || m.collider.isNull(); };
+    if (std::any_of(ragdoll->muscles_.begin(), ragdoll->muscles_.end(), incomplete)) {
+        if (logger) logger->warn("physics: ragdoll not created: a muscle shape is invalid");
+        return nullptr;
+    }
+    return ragdoll;
+}
+
+Ragdoll::Ragdoll(World& world, const RagdollDef& def)
+    : world_(&world),
+      mode_(def.mode),
+      pinStrength_(def.pinStrength),
+      muscleStrength_(def.muscleStrength),
+      dampingRatio_(def.dampingRatio) {
+    muscles_.reserve(def.bones.size());
+    for (const BoneDef& bone : def.bones) {
+        Muscle m;
+        m.parent = bone.parent;
+        m.shapeOffset = bone.shapeOffset;
+        m.mass = bone.mass;
+        m.target = bone.rest * bone.shapeOffset;
+        BodyDef body;
+        body.type = mode_ == RagdollMode::Active ? BodyType::Dynamic : BodyType::Kinematic;
+        body.enabled = mode_ != RagdollMode::Disabled;
+        body.pose = m.target;
+        body.mass = bone.mass;
+        body.userData = def.userData;
+        m.body = world.createBody(body);
+        ColliderDef collider;
+        collider.shape = bone.shape;
+        collider.body = m.body;
+        collider.layer = def.layer;
+        collider.userData = def.userData;
+        m.collider = world.createCollider(collider);
+        if (bone.parent >= 0) {
+            JointDef joint;
+            joint.parent = muscles_[static_cast<std::size_t>(bone.parent)].body;
+            joint.child = m.body;
+            joint.frame = Pose{bone.rest.position, bone.rest.rotation * bone.jointRotation};
+            joint.swingSpan1 = bone.swingSpan1;
+            joint.swingSpan2 = bone.swingSpan2;
+            joint.twistSpan = bone.twistSpan;
+            m.joint = world.createJoint(joint);
+        }
+        muscles_.push_back(m);
+    }
+}
+
+Ragdoll::~Ragdoll() {
+    for (const Muscle& m : muscles_) world_->destroyBody(m.body);
+}
+
+void Ragdoll::setMode(RagdollMode mode) {
+    if (mode == mode_) return;
+    mode_ = mode;
+    for (const Muscle& m : muscles_) {
+        world_->setBodyEnabled(m.body, mode != RagdollMode::Disabled);
+        if (mode == RagdollMode::Disabled) continue;
+        world_->setBodyType(m.body,
+                            mode == RagdollMode::Active ? BodyType::Dynamic : BodyType::Kinematic);
+    }
+    if (mode == RagdollMode::Kinematic) placeOnTarget();
+}
+
+float Ragdoll::pinWeight(std::size_t muscle) const {
+    return muscle < muscles_.size() ? muscles_[muscle].pinWeight : 0.0f;
+}
+
+void Ragdoll::setPinWeight(std::size_t muscle, float weight) {
+    if (muscle < muscles_.size()) muscles_[muscle].pinWeight = clampWeight(weight);
+}
+
+float Ragdoll::muscleWeight(std::size_t muscle) const {
+    return muscle < muscles_.size() ? muscles_[muscle].muscleWeight : 0.0f;
+}
+
+void Ragdoll::setMuscleWeight(std::size_t muscle, float weight) {
+    if (muscle < muscles_.size()) muscles_[muscle].muscleWeight = clampWeight(weight);
+}
+
+bool Ragdoll::setTargetPose(std::span<const Pose> bones) {
+    if (bones.size() != muscles_.size()) return false;
+    if (!std::all_of(bones.begin(), bones.end(), isFinite)) return false;
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        muscles_[i].target = bones[i] * muscles_[i].shapeOffset;
+    }
+    return true;
+}
+
+void Ragdoll::update(float dt) {
+    if (mode_ == RagdollMode::Kinematic) placeOnTarget();
+    if (mode_ == RagdollMode::Active && dt > 0.0f) drive(dt);
+}
+
+void Ragdoll::placeOnTarget() {
+    for (const Muscle& m : muscles_) world_->setBodyPose(m.body, m.target);
+}
+
+void Ragdoll::drive(float dt) {
+    const std::size_t n = muscles_.size();
+    std::vector<Pose> pose(n);
+    std::vector<glm::vec3> linear(n);
+    std::vector<glm::vec3> angular(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        pose[i] = world_->bodyPose(muscles_[i].body);
+        linear[i] = world_->linearVelocity(muscles_[i].body);
+        angular[i] = world_->angularVelocity(muscles_[i].body);
+    }
+    const glm::vec3 gravity = world_->gravity();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Muscle& m = muscles_[i];
+        const float pin = pinStrength_ * m.pinWeight;
+        if (pin > 0.0f) {
+            // Gravity is cancelled in proportion to the pin, so a fully pinned muscle holds its
+            // place instead of sagging below it.
+            linear[i] = drive::springVelocity(linear[i], m.target.position - pose[i].position, pin,
+                                              dampingRatio_, dt) -
+                        gravity * (dt * m.pinWeight);
+            angular[i] = drive::springVelocity(
+                angular[i], drive::rotationError(m.target.rotation, pose[i].rotation), pin,
+                dampingRatio_, dt);
+        }
+        const float strength = muscleStrength_ * m.muscleWeight;
+        if (m.parent < 0 || strength <= 0.0f) continue;
+        const auto p = static_cast<std::size_t>(m.parent);
+        // The joint is driven toward the target's rotation relative to the parent; the parent
+        // takes the reaction, shared out by mass.
+        const glm::quat local = glm::inverse(muscles_[p].target.rotation) * m.target.rotation;
+        const glm::vec3 error = drive::rotationError(pose[p].rotation * local, pose[i].rotation);
+        const glm::vec3 relative = angular[i] - angular[p];
+        const glm::vec3 change =
+            drive::springVelocity(relative, error, strength, dampingRatio_, dt) - relative;
+        const float total = m.mass + muscles_[p].mass;
+        angular[i] += change * (muscles_[p].mass / total);
+        angular[p] -= change * (m.mass / total);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        world_->setLinearVelocity(muscles_[i].body, linear[i]);
+        world_->setAngularVelocity(muscles_[i].body, angular[i]);
+    }
+}
+
+Pose Ragdoll::bonePose(std::size_t muscle) const {
+    if (muscle >= muscles_.size()) return Pose{};
+    return world_->bodyPose(muscles_[muscle].body) * muscles_[muscle].shapeOffset.inverse();
+}
+
+BodyId Ragdoll::muscleBody(std::size_t muscle) const {
+    return muscle < muscles_.size() ? muscles_[muscle].body : BodyId{};
+}
+
+ColliderId Ragdoll::muscleCollider(std::size_t muscle) const {
+    return muscle < muscles_.size() ? muscles_[muscle].collider : ColliderId{};
+}
+
+}  // namespace physics

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include "contact_tracker.hpp"
+#include "pair_filter.hpp"
+#include "physics/world.hpp"
+#include "shape_builder.hpp"
+#include "slot_map.hpp"
+
+namespace physics {
+
+// Every collider is one Bullet rigid body of its own: static, kinematic, or, for the first solid
+// collider of a dynamic body, the simulated body itself (the body's "driver").
+struct ColliderRecord {
+    BodyId body;
+    Pose localPose;
+    BuiltShape shape;
+    std::unique_ptr<ObjectTag> tag;
+    std::unique_ptr<btRigidBody> object;
+    bool enabled = true;
+    bool inWorld = false;
+    float friction = 0.5f;
+    float restitution = 0.0f;
+};
+
+struct BodyRecord {
+    // Its pose is authoritative while kinematic, its velocities are what a kinematic body was
+    // last moved at; a dynamic body's pose and velocities live in its driver.
+    BodyDef state;
+    std::vector<ColliderId> colliders;
+    std::vector<JointId> joints;
+    // The collider simulated for a dynamic body; null while kinematic or when no collider fits.
+    ColliderId driver;
+    // Simulated in place of a driver when a dynamic body has no collider that can drive it.
+    std::unique_ptr<ObjectTag> standInTag;
+    std::unique_ptr<btRigidBody> standIn;
+    bool standInInWorld = false;
+};
+
+struct JointRecord {
+    JointDef def;
+    Pose frameInParent;
+    Pose frameInChild;
+    bool enabled = true;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+};
+
+struct World::Impl {
+    Impl(std::shared_ptr<spdlog::logger> log, const WorldSettings& settings);
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // --- object placement (world_bodies.cpp) ---
+    btRigidBody* driverObject(BodyRecord& body);
+    Pose driverLocalPose(const BodyRecord& body) const;
+    Pose currentPose(const BodyRecord& body) const;
+    void placeColliders(BodyRecord& body, const Pose& pose, bool includingDriver);
+    void syncFollowers();
+    void captureMotion(BodyRecord& body);
+    // Takes the body out of Bullet, applies `change` to its record, and puts it back.
+    void rebuildBody(BodyId id, const std::function<void(BodyRecord&)>& change = {});
+    void detachBody(BodyRecord& body);
+    void attachBody(BodyId id, BodyRecord& body);
+    void configureStatic(ColliderRecord& collider);
+    void refreshJoint(JointRecord& joint);
+    void addObject(btRigidBody& object, bool simulated);
+    void removeObject(btRigidBody& object);
+    void reinsertAll();
+    void endContactsOf(ColliderId id);
+    void endContactsOf(const BodyRecord& body);
+
+    // --- stepping (world_step.cpp) ---
+    void step(float dt);
+    std::vector<TouchingPair> touchingPairs() const;
+
+    // --- queries (world_queries.cpp) ---
+    void refreshAabbs();
+    float reachFrom(const glm::vec3& origin);
+    std::vector<Hit> castRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                             const QueryFilter& filter, bool nearestOnly);
+
+    std::shared_ptr<spdlog::logger> logger;
+    LayerMatrix layers;
+    JointedBodies jointed;
+    PairFilter pairFilter{layers, jointed};
+    btSphereShape standInShape{0.05f};
+
+    SlotMap<BodyRecord, BodyTag> bodies;
+    SlotMap<ColliderRecord, ColliderTag> colliders;
+    SlotMap<JointRecord, JointTag> joints;
+    ContactTracker tracker;
+    std::vector<ContactEvent> events;
+    bool layersChanged = false;
+    bool aabbsStale = false;
+
+    btDefaultCollisionConfiguration config;
+    FilteringDispatcher dispatcher{&config, pairFilter};
+    btDbvtBroadphase broadphase;
+    BroadphaseFilter broadphaseFilter{pairFilter};
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+}  // namespace physics

@@ -1,0 +1,50 @@
+// One simulation step and the contacts it leaves behind.
+#include <cmath>
+
+#include "world_impl.hpp"
+
+namespace physics {
+namespace {
+
+// Resting solids hover within Bullet's contact margin; triggers count only real overlap.
+constexpr float kCollisionSlop = 0.01f;
+constexpr float kTriggerSlop = 0.0f;
+
+bool anyPointWithin(const btPersistentManifold& manifold, float distance) {
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        if (manifold.getContactPoint(i).getDistance() <= distance) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void World::Impl::step(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    if (layersChanged) reinsertAll();
+    syncFollowers();
+    world.stepSimulation(dt, 0, dt);
+    syncFollowers();
+    // Bullet refreshes bounds at the start of a step, so moved bodies' bounds now lag behind.
+    aabbsStale = true;
+    tracker.update(touchingPairs(), events);
+}
+
+std::vector<TouchingPair> World::Impl::touchingPairs() const {
+    std::vector<TouchingPair> pairs;
+    const int count = dispatcher.getNumManifolds();
+    pairs.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
+        const ObjectTag* a = tagOf(m.getBody0());
+        const ObjectTag* b = tagOf(m.getBody1());
+        if (a == nullptr || b == nullptr || !pairFilter.mayTouch(*a, *b)) continue;
+        const bool trigger = a->trigger || b->trigger;
+        if (!anyPointWithin(m, trigger ? kTriggerSlop : kCollisionSlop)) continue;
+        pairs.push_back(
+            {trigger ? ContactKind::Trigger : ContactKind::Collision, a->side(), b->side()});
+    }
+    return pairs;
+}
+
+}  // namespace physics

@@ -1,0 +1,171 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "humanoid_skeleton.hpp"
+#include "physics/ragdoll.hpp"
+#include "physics/world.hpp"
+
+namespace physics {
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr std::size_t kSpine = 7;
+
+class RagdollTest : public ::testing::Test {
+  protected:
+    World world{nullptr};
+    RagdollDef def = testing::humanoidRagdoll({0, 0, 0}, 15);
+
+    std::unique_ptr<Ragdoll> make(RagdollMode mode) {
+        def.mode = mode;
+        return Ragdoll::create(world, def, nullptr);
+    }
+    void run(Ragdoll& ragdoll, float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += kStep) {
+            ragdoll.update(kStep);
+            world.step(kStep);
+        }
+    }
+    std::vector<Pose> restPose() const {
+        std::vector<Pose> pose;
+        for (const BoneDef& b : def.bones) pose.push_back(b.rest);
+        return pose;
+    }
+    // The largest distance of any of the first `count` bones from its place in `target`.
+    float largestMiss(const Ragdoll& ragdoll, const std::vector<Pose>& target,
+                      std::size_t count = 15) const {
+        float worst = 0;
+        for (std::size_t i = 0; i < std::min(count, ragdoll.muscleCount()); ++i) {
+            worst = std::max(worst, glm::length(ragdoll.bonePose(i).position - target[i].position));
+        }
+        return worst;
+    }
+};
+
+// Pin and muscle weights per muscle range, as a fighter sets them.
+struct Stiffness {
+    const char* name;
+    float core;   // muscles 0 and 7
+    float limbs;  // muscles 8 to 14
+};
+
+class RagdollRecovery : public RagdollTest, public ::testing::WithParamInterface<Stiffness> {};
+
+TEST_P(RagdollRecovery, SpineKnockedInActiveModeSwaysAndRecovers) {
+    auto ragdoll = make(RagdollMode::Active);
+    ASSERT_NE(ragdoll, nullptr);
+    ASSERT_EQ(ragdoll->muscleCount(), 15u);
+    for (std::size_t i : {0u, 7u}) {
+        ragdoll->setPinWeight(i, GetParam().core);
+        ragdoll->setMuscleWeight(i, GetParam().core);
+    }
+    for (std::size_t i = 8; i < 15; ++i) {
+        ragdoll->setPinWeight(i, GetParam().limbs);
+        ragdoll->setMuscleWeight(i, GetParam().limbs);
+    }
+    run(*ragdoll, 1.0f);
+    if (GetParam().limbs == 1.0f) {
+        EXPECT_LT(largestMiss(*ragdoll, restPose()), 0.02f);
+    }
+    // Loose limbs hang lower than the pose; the sway is measured from wherever it settled.
+    std::vector<Pose> settled;
+    for (std::size_t i = 0; i < ragdoll->muscleCount(); ++i)
+        settled.push_back(ragdoll->bonePose(i));
+
+    // The game's hit impulse.
+    world.setLinearVelocity(ragdoll->muscleBody(kSpine), {25, 0, 0});
+    float sway = 0;
+    for (int i = 0; i < 15; ++i) {
+        run(*ragdoll, kStep);
+        sway = std::max(sway, largestMiss(*ragdoll, settled));
+    }
+    EXPECT_GT(sway, 0.15f);
+    run(*ragdoll, 2.0f);
+    // The firm core (pelvis, legs, spine) is back; loose limbs may still be swinging.
+    const std::size_t firm = GetParam().limbs == 1.0f ? 15 : 8;
+    EXPECT_LT(largestMiss(*ragdoll, settled, firm), 0.03f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, RagdollRecovery,
+                         ::testing::Values(Stiffness{"Stiff", 1.0f, 1.0f},
+                                           Stiffness{"Idle", 0.7f, 0.1f}),
+                         [](const ::testing::TestParamInfo<Stiffness>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(RagdollTest, WithoutWeightsTheActiveRagdollCollapses) {
+    auto ragdoll = make(RagdollMode::Active);
+    for (std::size_t i = 0; i < ragdoll->muscleCount(); ++i) {
+        ragdoll->setPinWeight(i, 0.0f);
+        ragdoll->setMuscleWeight(i, 0.0f);
+    }
+    run(*ragdoll, 1.0f);
+    EXPECT_LT(ragdoll->bonePose(0).position.y, 0.0f);  // nothing below it: it falls
+    // The joints still hold the bones together.
+    const float thigh = glm::length(ragdoll->bonePose(1).position - ragdoll->bonePose(2).position);
+    EXPECT_NEAR(thigh, 0.45f, 0.05f);
+}
+
+TEST_F(RagdollTest, WeightsAreClampedAndOutOfRangeMusclesIgnored) {
+    auto ragdoll = make(RagdollMode::Kinematic);
+    ragdoll->setPinWeight(0, 1.7f);
+    ragdoll->setMuscleWeight(8, -3.0f);
+    ragdoll->setPinWeight(15, 0.5f);
+    EXPECT_EQ(ragdoll->pinWeight(0), 1.0f);
+    EXPECT_EQ(ragdoll->muscleWeight(8), 0.0f);
+    EXPECT_EQ(ragdoll->pinWeight(15), 0.0f);
+    EXPECT_TRUE(ragdoll->muscleBody(15).isNull());
+}
+
+TEST_F(RagdollTest, KinematicModeFollowsTheTargetExactly) {
+    auto ragdoll = make(RagdollMode::Kinematic);
+    std::vector<Pose> target = restPose();
+    const glm::quat turn = glm::angleAxis(0.7f, glm::vec3{0, 1, 0});
+    for (Pose& p : target) p = Pose{{3, 0.5f, -2}, turn} * p;
+    EXPECT_FALSE(ragdoll->setTargetPose(std::span(target).first(14)));
+    ASSERT_TRUE(ragdoll->setTargetPose(target));
+    run(*ragdoll, 0.2f);
+    for (std::size_t i = 0; i < ragdoll->muscleCount(); ++i) {
+        EXPECT_LT(glm::length(ragdoll->bonePose(i).position - target[i].position), 1e-4f) << i;
+        EXPECT_EQ(world.bodyType(ragdoll->muscleBody(i)), BodyType::Kinematic);
+    }
+}
+
+TEST_F(RagdollTest, DisabledModeTakesTheMusclesOutAndBackIn) {
+    auto ragdoll = make(RagdollMode::Kinematic);
+    const auto hitsRagdoll = [&] { return world.raycast({0, 1.4f, 5}, {0, 0, -1}).has_value(); };
+    run(*ragdoll, kStep);
+    EXPECT_TRUE(hitsRagdoll());
+    ragdoll->setMode(RagdollMode::Disabled);
+    run(*ragdoll, kStep);
+    EXPECT_FALSE(hitsRagdoll());
+    ragdoll->setMode(RagdollMode::Active);
+    EXPECT_TRUE(hitsRagdoll());
+    EXPECT_EQ(world.bodyType(ragdoll->muscleBody(0)), BodyType::Dynamic);
+}
+
+TEST_F(RagdollTest, MusclesCanBeSwitchedSingly) {
+    auto ragdoll = make(RagdollMode::Kinematic);
+    for (std::size_t i = 0; i < 15; ++i)
+        world.setColliderEnabled(ragdoll->muscleCollider(i), false);
+    run(*ragdoll, kStep);
+    EXPECT_FALSE(world.raycast({0, 1.4f, 5}, {0, 0, -1}).has_value());
+    EXPECT_EQ(world.colliderLayer(ragdoll->muscleCollider(3)), 15);
+}
+
+TEST_F(RagdollTest, BadSkeletonsAreRefused) {
+    RagdollDef noBones;
+    EXPECT_EQ(Ragdoll::create(world, noBones, nullptr), nullptr);
+    RagdollDef forwardParent = def;
+    forwardParent.bones[3].parent = 9;
+    EXPECT_EQ(Ragdoll::create(world, forwardParent, nullptr), nullptr);
+    RagdollDef meshBone = def;
+    meshBone.bones[2].shape = MeshShape{};
+    EXPECT_EQ(Ragdoll::create(world, meshBone, nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace physics
