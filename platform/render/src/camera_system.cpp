@@ -31,16 +31,19 @@ void CameraSystem::updateVisibility() {
     dropGone(cameras_);
     dropGone(renderers_);
     views_.clear();
-    for (const engine::Ref<Camera>& camera : cameras_) {
-        if (camera->isActiveAndEnabled()) views_.push_back(camera->view());
+    for (const engine::Ref<Camera>& ref : cameras_) {
+        const Camera* camera = ref.get();
+        if (camera && camera->isActiveAndEnabled()) views_.push_back(camera->view());
     }
     // Decide everything first: a callback may move, enable or destroy other renderers.
     changed_.clear();
-    for (const engine::Ref<Renderer>& renderer : renderers_) {
+    for (const engine::Ref<Renderer>& ref : renderers_) {
+        Renderer* renderer = ref.get();
+        if (!renderer) continue;
         const bool seen = renderer->isActiveAndEnabled() && seenByAnyCamera(*renderer);
         if (seen != renderer->visible_) {
             renderer->visible_ = seen;
-            changed_.push_back(renderer);
+            changed_.push_back(ref);
         }
     }
     for (const engine::Ref<Renderer>& ref : changed_) {
