@@ -1,0 +1,147 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <spdlog/logger.h>
+
+#include "net/client_listener.hpp"
+#include "net/clock.hpp"
+#include "net/connector.hpp"
+#include "net/object_handler.hpp"
+#include "net/status.hpp"
+#include "net/subscription.hpp"
+#include "net/transport.hpp"
+
+namespace net {
+
+struct ClientSettings {
+    // "host:port"; empty: the connector's own server (for sockets, one started on loopback).
+    std::string serverAddress{};
+    std::string appId{};
+    std::string gameVersion{};  // only clients of the same appId and version meet
+};
+
+struct RoomOptions {
+    std::uint8_t maxPlayers = 0;  // 0: the server's limit
+    bool open = true;
+    bool visible = true;
+};
+
+struct SpawnRequest {
+    std::string templateName{};
+    glm::vec3 position{0.0F};
+    glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};
+    int viewCount = 1;
+    bool roomObject = false;  // master client only
+    std::vector<Value> data{};
+};
+
+struct RoomInfo {
+    std::string name{};
+    std::uint8_t maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+};
+
+struct ClientDependencies {
+    std::shared_ptr<spdlog::logger> logger;
+    const Clock* clock = nullptr;
+    Connector* connector = nullptr;
+};
+
+// A member of the room service. Single-threaded: every call and every callback happens on the
+// caller's thread; incoming messages are handled only inside service(), which the game calls
+// between frames. The logger, clock and connector must outlive the client.
+class Client {
+  public:
+    explicit Client(ClientDependencies deps);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // --- Callbacks ---
+    Subscription addListener(ClientListener& listener);
+    // The one object bridge; null detaches it. It must stay valid while set.
+    void setObjectHandler(ObjectHandler* handler);
+
+    // --- Connection ---
+    Status connect(const ClientSettings& settings);
+    // Leaves the room (objects are destroyed locally at once); onDisconnected follows in
+    // the next service().
+    void disconnect();
+    bool isConnected() const;  // the transport is up (also while still saying hello)
+    bool isInLobby() const;    // connected to the master server, not in a room
+    bool isInRoom() const;
+    void setNickname(std::string nickname);
+    const std::string& nickname() const;
+
+    // --- Matchmaking ---
+    Status joinRandomRoom();
+    // An empty name lets the server choose one.
+    Status createRoom(std::string name, const RoomOptions& options = {});
+    Status leaveRoom();
+
+    // --- The room ---
+    std::optional<RoomInfo> room() const;
+    std::size_t playerCount() const;
+    // In actor-number order.
+    std::vector<Player> players() const;
+    ActorNumber localActor() const;
+    bool isMasterClient() const;
+    ActorNumber masterActor() const;
+    // Master client only.
+    Status setRoomOpen(bool open);
+    Status setRoomVisible(bool visible);
+
+    // --- Networked objects ---
+    // Spawns on every member; runs the handler's onSpawned at once here. The room caches the
+    // spawn for members who join later.
+    Result<NetworkObject> spawn(const SpawnRequest& request);
+    // The owner (or the master) removes an object from the room.
+    Status destroy(ViewId view);
+    // Master client only; anyone else gets an error line and NotMasterClient.
+    Status destroyAll();
+    // A view that belongs to the scene (id 1 to 999), present on every member and owned by
+    // the master client. It lives until unregistered, across rooms.
+    Status registerSceneView(ViewId view);
+    void unregisterSceneView(ViewId view);
+    // Only registered methods can be called or received on a view.
+    Status registerRpc(ViewId view, std::string method, RpcSignature signature);
+    // Sends to every other member, reliable and in order, and runs it here inside the call.
+    Status rpc(ViewId view, std::string_view method, std::vector<Value> args = {});
+    bool isMine(ViewId view) const;
+    ActorNumber ownerOf(ViewId view) const;
+    bool knowsView(ViewId view) const;
+
+    // --- Streams ---
+    void setSerialisationRate(double perSecond);
+    // An unchanged record is still sent at least this often, so a lost one heals.
+    void setKeyframeInterval(Duration interval);
+
+    // --- Dispatch ---
+    // While paused, incoming messages are held in order, not lost.
+    void setMessageQueueRunning(bool running);
+    bool isMessageQueueRunning() const;
+    void setAutomaticallySyncScene(bool sync);
+    bool automaticallySyncScene() const;
+    // The master announces a scene load to members that synchronise scenes; false if not
+    // published (not master, not synchronising or not in a room).
+    bool publishSceneLoad(const std::string& scene);
+
+    // Handles what arrived, runs due serialisation ticks and sends what is queued.
+    void service();
+
+    TrafficStats traffic() const;
+
+    class Core;
+
+  private:
+    std::unique_ptr<Core> core_;
+};
+
+}  // namespace net

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <spdlog/logger.h>
+
+#include "net/status.hpp"
+#include "net/transport.hpp"
+
+namespace net {
+
+// What an ENet host allows. ENet's own defaults (32 MB packets, 32 MB waiting per peer) are
+// far beyond what the game sends, and would let one peer make the other side hold that much.
+struct EnetLimits {
+    std::size_t maxPacketBytes = 16 * 1024;
+    std::size_t maxWaitingBytes = 256 * 1024;
+    // A peer that acknowledges nothing for this long (within ENet's backoff) is dropped.
+    std::uint32_t timeoutMinimumMs = 3000;
+    std::uint32_t timeoutMaximumMs = 8000;
+};
+
+struct EnetServerOptions {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = 0;     // 0: an ephemeral port, see EnetServerTransport::port()
+    std::size_t maxPeers = 64;  // ENet's peer table: sized to the need, it is walked every service
+    std::size_t maxPeersPerAddress = 0;  // 0: as many as maxPeers
+    int socketBufferBytes = 4 * 1024 * 1024;
+    EnetLimits limits;
+};
+
+// The server side over UDP. Channel 0 is reliable, channel 1 unreliable sequenced.
+class EnetServerTransport final : public ServerTransport {
+  public:
+    static Result<std::unique_ptr<EnetServerTransport>> create(
+        const EnetServerOptions& options, std::shared_ptr<spdlog::logger> logger);
+    ~EnetServerTransport() override;
+
+    std::uint16_t port() const;
+
+    void poll(ServerTransportHandler& handler) override;
+    bool send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) override;
+    void flush() override;
+    void disconnect(PeerId peer) override;
+    TrafficStats stats() const override;
+
+    struct Host;
+
+  private:
+    explicit EnetServerTransport(std::unique_ptr<Host> host);
+    std::unique_ptr<Host> host_;
+};
+
+// One connection to a server over UDP.
+class EnetClientTransport final : public ClientTransport {
+  public:
+    static Result<std::unique_ptr<EnetClientTransport>> connect(
+        const std::string& host, std::uint16_t port, const EnetLimits& limits,
+        std::shared_ptr<spdlog::logger> logger);
+    ~EnetClientTransport() override;
+
+    void poll(ClientTransportHandler& handler) override;
+    bool send(Channel channel, std::span<const std::uint8_t> bytes) override;
+    void flush() override;
+    void disconnect() override;
+    TrafficStats stats() const override;
+    int waitHandle() const override;
+
+    struct Host;
+
+  private:
+    explicit EnetClientTransport(std::unique_ptr<Host> host);
+    std::unique_ptr<Host> host_;
+};
+
+}  // namespace net

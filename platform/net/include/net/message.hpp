@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "net/ids.hpp"
+#include "net/transform.hpp"
+#include "net/value.hpp"
+
+// The messages of the room protocol. A packet is a sequence of messages, each one kind byte
+// (the index in Message) and its body. Reliable messages travel on the ordered channel,
+// Stream on the unreliable sequenced one.
+namespace net::msg {
+
+constexpr std::uint32_t kProtocolVersion = 1;
+
+// Reasons a room operation or a session fails, shown to the player as code and text.
+enum class Failure : std::int16_t {
+    NoMatchFound = 1,
+    RoomExists = 2,
+    RoomFull = 3,
+    RoomClosed = 4,
+    TooManyRooms = 5,
+    BadRequest = 6,
+    ServerFull = 7,
+    ProtocolMismatch = 8,
+};
+
+enum class Operation : std::uint8_t { JoinRandom = 0, CreateRoom = 1 };
+
+struct PlayerInfo {
+    ActorNumber actor = kNoActor;
+    std::string nickname{};
+};
+
+// Client -> server: opens the session. Pools of rooms are separated by (appId, gameVersion).
+struct Hello {
+    std::uint32_t protocol = kProtocolVersion;
+    std::string appId{};
+    std::string gameVersion{};
+    std::string nickname{};
+};
+// Server -> client: the session is in the lobby (after Hello, and again after leaving a room).
+struct Welcome {};
+// Server -> client: the session is refused; the server closes it.
+struct Refused {
+    Failure code = Failure::BadRequest;
+    std::string message{};
+};
+struct SetNickname {
+    std::string nickname{};
+};
+struct JoinRandom {};
+struct CreateRoom {
+    std::string name{};           // empty: the server names the room
+    std::uint8_t maxPlayers = 0;  // 0: the server's cap
+    bool open = true;
+    bool visible = true;
+};
+struct JoinFailed {
+    Operation operation = Operation::JoinRandom;
+    Failure code = Failure::NoMatchFound;
+    std::string message{};
+};
+struct LeaveRoom {};
+struct RoomJoined {
+    std::string name{};
+    ActorNumber actor = kNoActor;
+    ActorNumber master = kNoActor;
+    std::uint8_t maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+    std::vector<PlayerInfo> players{};  // including the joining member
+    std::string scene{};                // the scene the master published, if any
+};
+struct RoomLeft {};
+struct PlayerEntered {
+    PlayerInfo player;
+};
+struct PlayerLeft {
+    ActorNumber actor = kNoActor;
+};
+struct MasterSwitched {
+    ActorNumber actor = kNoActor;
+};
+struct PlayerRenamed {
+    PlayerInfo player;
+};
+// Both directions: the master client sets the flags, the server tells every member.
+struct RoomFlags {
+    bool open = true;
+    bool visible = true;
+};
+// Both directions; the server fills in the creator and caches it for later joiners.
+struct Spawn {
+    ActorNumber creator = kNoActor;
+    std::string templateName{};
+    glm::vec3 position{0.0F};
+    glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};
+    std::vector<ViewId> views{};  // the first one names the object
+    bool roomObject = false;
+    std::vector<Value> data{};
+};
+struct Destroy {
+    ViewId view = kNoView;
+};
+struct DestroyAll {};
+// Both directions; the server fills in the sender.
+struct Rpc {
+    ActorNumber sender = kNoActor;
+    ViewId view = kNoView;
+    std::string method{};
+    std::vector<Value> args{};
+};
+// Both directions, unreliable: one view's record and, optionally, its object's transform.
+struct Stream {
+    ViewId view = kNoView;
+    std::optional<Transform> transform{};
+    std::vector<Value> values{};
+};
+// Both directions: the master publishes a scene load for members that synchronise scenes.
+struct LoadScene {
+    std::string scene{};
+};
+
+}  // namespace net::msg
+
+namespace net {
+
+using Message = std::variant<msg::Hello, msg::Welcome, msg::Refused, msg::SetNickname,
+                             msg::JoinRandom, msg::CreateRoom, msg::JoinFailed, msg::LeaveRoom,
+                             msg::RoomJoined, msg::RoomLeft, msg::PlayerEntered, msg::PlayerLeft,
+                             msg::MasterSwitched, msg::PlayerRenamed, msg::RoomFlags, msg::Spawn,
+                             msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream, msg::LoadScene>;
+
+std::string_view messageName(const Message& message);
+
+}  // namespace net

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+
+#include <spdlog/logger.h>
+
+#include "net/clock.hpp"
+#include "net/packet_codec.hpp"
+#include "net/transport.hpp"
+
+namespace net {
+
+// What one client may cost the server. Anything beyond is dropped with a log line.
+struct ServerLimits {
+    std::size_t maxClients = 4000;
+    std::size_t maxRooms = 1000;
+    std::uint8_t maxPlayersPerRoom = 16;
+    std::size_t maxNicknameLength = 32;
+    std::size_t maxPacketBytes = 4096;
+    double packetsPerSecond = 120.0;
+    double packetBurst = 240.0;
+    double messagesPerSecond = 600.0;
+    double messageBurst = 1200.0;
+    std::size_t maxObjectsPerRoom = 256;
+};
+
+struct ServerConfig {
+    ServerLimits limits;
+    PacketLimits packet;
+    // How long run() waits between steps; what a member receives within a step leaves in
+    // one packet per channel.
+    Duration tick = std::chrono::milliseconds(2);
+    // False forwards every message as a packet of its own, at once: the plain relay, kept
+    // to measure what coalescing saves.
+    bool coalesce = true;
+    std::size_t packetBudget = 1200;  // bytes per coalesced packet, inside one datagram
+};
+
+struct ServerStats {
+    std::size_t sessions = 0;
+    std::size_t rooms = 0;
+    std::uint64_t packetsIn = 0;
+    std::uint64_t messagesIn = 0;
+    std::uint64_t messagesOut = 0;  // per recipient
+    std::uint64_t packetsOut = 0;
+    std::uint64_t dropped = 0;  // messages or packets refused: malformed, flood, authority
+};
+
+struct ServerDependencies {
+    std::shared_ptr<spdlog::logger> logger;
+    const Clock* clock = nullptr;
+};
+
+// The room server: sessions, matchmaking by application id and game version, rooms with a
+// master client, cached spawns and authority checks, relaying RPCs and streams between the
+// members of a room. Single-threaded; the transport and the clock must outlive it.
+class Server {
+  public:
+    Server(ServerTransport& transport, ServerConfig config, ServerDependencies deps);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Handles what has arrived and sends what it caused.
+    void step();
+    // Steps every tick until stop is requested (or `maxSteps` steps, when not zero).
+    void run(std::stop_token stop, std::uint64_t maxSteps = 0);
+
+    ServerStats stats() const;
+
+  private:
+    class Core;
+    std::unique_ptr<Core> core_;
+};
+
+}  // namespace net

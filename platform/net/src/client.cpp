@@ -1,0 +1,818 @@
+#include "net/client.hpp"
+
+#include <cassert>
+#include <deque>
+#include <map>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "net/packet_codec.hpp"
+#include "outbox.hpp"
+#include "view_registry.hpp"
+
+namespace net {
+
+namespace {
+
+enum class Phase : std::uint8_t {
+    Disconnected,
+    Connecting,
+    Hello,
+    Lobby,
+    Joining,
+    InRoom,
+    Leaving
+};
+
+// The link went down; `generation` tells an old connection's end from the current one's.
+struct LinkDown {
+    DisconnectCause cause;
+    std::uint64_t generation;
+};
+
+using Incoming = std::variant<Message, LinkDown>;
+
+constexpr std::size_t kMaxHeld = 20'000;
+constexpr std::size_t kPacketBudget = 1200;
+
+DisconnectCause causeOf(LinkLoss loss) {
+    switch (loss) {
+        case LinkLoss::Closed:
+            return DisconnectCause::DisconnectByClient;
+        case LinkLoss::ClosedByPeer:
+            return DisconnectCause::DisconnectByServer;
+        case LinkLoss::Timeout:
+            return DisconnectCause::Timeout;
+        case LinkLoss::ConnectFailed:
+            return DisconnectCause::ConnectFailed;
+    }
+    return DisconnectCause::DisconnectByServer;
+}
+
+DisconnectCause causeOf(msg::Failure failure) {
+    switch (failure) {
+        case msg::Failure::ServerFull:
+            return DisconnectCause::ServerFull;
+        case msg::Failure::ProtocolMismatch:
+            return DisconnectCause::ProtocolMismatch;
+        default:
+            return DisconnectCause::Refused;
+    }
+}
+
+TrafficStats operator+(TrafficStats a, const TrafficStats& b) {
+    a.packetsSent += b.packetsSent;
+    a.packetsReceived += b.packetsReceived;
+    a.payloadBytesSent += b.payloadBytesSent;
+    a.payloadBytesReceived += b.payloadBytesReceived;
+    a.wireBytesSent += b.wireBytesSent;
+    a.wireBytesReceived += b.wireBytesReceived;
+    a.datagramsSent += b.datagramsSent;
+    a.datagramsReceived += b.datagramsReceived;
+    return a;
+}
+
+// Whether values will pass the decoder's limits on the other side.
+bool withinLimits(std::span<const Value> values, const ValueLimits& limits) {
+    if (values.size() > limits.maxValues) return false;
+    for (const Value& v : values) {
+        if (const auto* s = std::get_if<std::string>(&v); s && s->size() > limits.maxStringLength)
+            return false;
+        if (const auto* a = std::get_if<std::vector<std::int32_t>>(&v);
+            a && a->size() > limits.maxArrayLength) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class T>
+T& required(T* p, const char* what) {
+    assert(p != nullptr && what);
+    (void)what;
+    return *p;
+}
+
+}  // namespace
+
+class Client::Core final : public ClientTransportHandler {
+  public:
+    explicit Core(ClientDependencies deps)
+        : log_(std::move(deps.logger)),
+          clock_(required(deps.clock, "the client needs a clock")),
+          connector_(required(deps.connector, "the client needs a connector")) {
+        assert(log_ && "the client needs a logger");
+    }
+
+    ~Core() override {
+        if (transport_) releaseTransport();
+    }
+
+    // --- Connection --------------------------------------------------------------------------
+
+    Status connect(const ClientSettings& settings) {
+        if (phase_ != Phase::Disconnected) return Status::AlreadyConnected;
+        auto transport = connector_.open(settings.serverAddress);
+        if (!transport) {
+            log_->error("cannot connect to '{}': {}", settings.serverAddress,
+                        statusName(transport.status()));
+            return transport.status();
+        }
+        settings_ = settings;
+        transport_ = std::move(*transport);
+        ++generation_;
+        phase_ = Phase::Connecting;
+        log_->info("connecting to '{}' as '{}' ({} {})",
+                   settings.serverAddress.empty() ? "the local server" : settings.serverAddress,
+                   nickname_, settings.appId, settings.gameVersion);
+        return Status::Ok;
+    }
+
+    void disconnect() {
+        if (phase_ == Phase::Disconnected) return;
+        flushOutgoing();
+        releaseTransport();
+        endLink(DisconnectCause::DisconnectByClient);
+    }
+
+    // --- Matchmaking -------------------------------------------------------------------------
+
+    Status lobbyCheck() const {
+        switch (phase_) {
+            case Phase::Lobby:
+                return Status::Ok;
+            case Phase::InRoom:
+                return Status::AlreadyInRoom;
+            case Phase::Joining:
+            case Phase::Leaving:
+                return Status::Busy;
+            default:
+                return Status::NotConnected;
+        }
+    }
+
+    Status joinRandomRoom() {
+        if (const Status s = lobbyCheck(); s != Status::Ok) return s;
+        phase_ = Phase::Joining;
+        queue(Channel::Reliable, msg::JoinRandom{});
+        return Status::Ok;
+    }
+
+    Status createRoom(std::string name, const RoomOptions& options) {
+        if (const Status s = lobbyCheck(); s != Status::Ok) return s;
+        phase_ = Phase::Joining;
+        queue(Channel::Reliable,
+              msg::CreateRoom{std::move(name), options.maxPlayers, options.open, options.visible});
+        return Status::Ok;
+    }
+
+    Status leaveRoom() {
+        if (phase_ != Phase::InRoom) return Status::NotInRoom;
+        phase_ = Phase::Leaving;
+        queue(Channel::Reliable, msg::LeaveRoom{});
+        clearRoom();
+        return Status::Ok;
+    }
+
+    void setNickname(std::string nickname) {
+        nickname_ = std::move(nickname);
+        if (phase_ >= Phase::Lobby) queue(Channel::Reliable, msg::SetNickname{nickname_});
+        if (auto it = players_.find(actor_); it != players_.end()) it->second = nickname_;
+    }
+
+    // --- Room ---------------------------------------------------------------------------------
+
+    bool inRoom() const { return phase_ == Phase::InRoom; }
+    ActorNumber master() const { return players_.empty() ? kNoActor : players_.begin()->first; }
+    bool isMaster() const { return inRoom() && master() == actor_; }
+
+    Player player(ActorNumber actor) const {
+        auto it = players_.find(actor);
+        return Player{actor, it == players_.end() ? std::string() : it->second, actor == actor_};
+    }
+
+    std::vector<Player> players() const {
+        std::vector<Player> list;
+        for (const auto& [actor, name] : players_) list.push_back(player(actor));
+        return list;
+    }
+
+    Status setRoomFlags(bool open, bool visible) {
+        if (!inRoom()) return Status::NotInRoom;
+        if (!isMaster()) return Status::NotMasterClient;
+        room_.open = open;
+        room_.visible = visible;
+        queue(Channel::Reliable, msg::RoomFlags{open, visible});
+        return Status::Ok;
+    }
+
+    // --- Objects ------------------------------------------------------------------------------
+
+    Result<NetworkObject> spawn(const SpawnRequest& request) {
+        if (!inRoom()) return Status::NotInRoom;
+        if (request.roomObject && !isMaster()) return Status::NotMasterClient;
+        if (request.viewCount < 1 ||
+            request.viewCount > static_cast<int>(limits_.maxViewsPerSpawn) ||
+            request.templateName.empty() || request.templateName.size() > limits_.maxNameLength ||
+            !withinLimits(request.data, limits_.values)) {
+            return Status::TooLarge;
+        }
+        NetworkObject object{actor_,
+                             request.templateName,
+                             request.position,
+                             request.rotation,
+                             views_.allocate(actor_, request.viewCount),
+                             request.roomObject,
+                             request.data,
+                             true};
+        if (object.views.empty()) return Status::LimitExceeded;
+        views_.addObject(object);
+        queue(Channel::Reliable,
+              msg::Spawn{actor_, object.templateName, object.position, object.rotation,
+                         object.views, object.roomObject, object.data});
+        if (handler_) handler_->onSpawned(object);
+        return object;
+    }
+
+    Status destroy(ViewId view) {
+        if (!inRoom()) return Status::NotInRoom;
+        const ObjectEntry* entry = views_.objectOfView(view);
+        if (entry == nullptr) return Status::UnknownView;
+        if (entry->creator != actor_ && !isMaster()) return Status::NotOwner;
+        const ViewId root = entry->views.front();
+        queue(Channel::Reliable, msg::Destroy{root});
+        destroyLocally(root);
+        return Status::Ok;
+    }
+
+    Status destroyAll() {
+        if (!inRoom()) return Status::NotInRoom;
+        if (!isMaster()) {
+            log_->error(
+                "destroy all refused: only the master client may destroy every networked object");
+            return Status::NotMasterClient;
+        }
+        queue(Channel::Reliable, msg::DestroyAll{});
+        destroyAllLocally();
+        return Status::Ok;
+    }
+
+    Status registerSceneView(ViewId view) {
+        if (!isSceneView(view)) return Status::BadViewId;
+        if (!views_.addSceneView(view)) return Status::ViewInUse;
+        return Status::Ok;
+    }
+
+    Status registerRpc(ViewId view, std::string method, RpcSignature signature) {
+        ViewEntry* entry = views_.view(view);
+        if (entry == nullptr) return Status::UnknownView;
+        if (method.empty() || method.size() > limits_.maxNameLength) return Status::TooLarge;
+        entry->rpcs[std::move(method)] = std::move(signature);
+        return Status::Ok;
+    }
+
+    Status rpc(ViewId view, std::string_view method, std::vector<Value> args) {
+        if (!inRoom()) return Status::NotInRoom;
+        const ViewEntry* entry = views_.view(view);
+        if (entry == nullptr) {
+            log_->error("rpc '{}' on unknown view {}", method, view);
+            return Status::UnknownView;
+        }
+        auto registered = entry->rpcs.find(method);
+        if (registered == entry->rpcs.end()) {
+            log_->error("rpc '{}' is not registered on view {}", method, view);
+            return Status::NotRegistered;
+        }
+        if (const int bad = firstMismatch(args, registered->second); bad >= 0) {
+            log_->error("rpc '{}' on view {}: {}", method, view,
+                        describeMismatch(args, registered->second, bad));
+            return Status::WrongArguments;
+        }
+        if (!withinLimits(args, limits_.values)) return Status::TooLarge;
+        msg::Rpc message{actor_, view, std::string(method), std::move(args)};
+        queue(Channel::Reliable, message);
+        if (handler_) handler_->onRpc(RpcCall{view, message.method, message.args, actor_, true});
+        return Status::Ok;
+    }
+
+    bool isMine(ViewId view) const { return inRoom() && views_.ownerOf(view, master()) == actor_; }
+    ActorNumber ownerOf(ViewId view) const {
+        return inRoom() ? views_.ownerOf(view, master()) : kNoActor;
+    }
+
+    // --- Dispatch ----------------------------------------------------------------------------
+
+    void setRunning(bool running) { running_ = running; }
+
+    bool publishSceneLoad(const std::string& scene) {
+        if (!syncScene_ || !isMaster()) return false;
+        queue(Channel::Reliable, msg::LoadScene{scene});
+        return true;
+    }
+
+    void service() {
+        if (transport_) transport_->poll(*this);
+        dispatchIncoming();
+        serialise();
+        flushOutgoing();
+    }
+
+    TrafficStats traffic() const {
+        return transport_ ? pastTraffic_ + transport_->stats() : pastTraffic_;
+    }
+
+    // --- Transport events --------------------------------------------------------------------
+
+    void onConnected() override {
+        phase_ = Phase::Hello;
+        queue(Channel::Reliable,
+              msg::Hello{msg::kProtocolVersion, settings_.appId, settings_.gameVersion, nickname_});
+    }
+
+    void onDisconnected(LinkLoss loss) override {
+        log_->warn("connection lost: {}", linkLossName(loss));
+        incoming_.push_back(LinkDown{causeOf(loss), generation_});
+    }
+
+    void onPacket(Channel channel, std::span<const std::uint8_t> bytes) override {
+        const Status status = decodePacket(bytes, limits_, decoded_);
+        if (status != Status::Ok) {
+            log_->warn("dropped a malformed packet from the server: {}", statusName(status));
+            return;
+        }
+        for (DecodedMessage& d : decoded_) {
+            const bool stream = std::holds_alternative<msg::Stream>(d.message);
+            if (channel == Channel::Unreliable && !stream) {
+                log_->warn("dropped {} that came unreliably", messageName(d.message));
+                continue;
+            }
+            if (stream && incoming_.size() >= kMaxHeld) {
+                ++droppedWhileHeld_;
+                continue;
+            }
+            incoming_.push_back(std::move(d.message));
+        }
+    }
+
+    // --- State the public API reads -----------------------------------------------------------
+
+    std::shared_ptr<ListenerSet<ClientListener>> listeners_ =
+        std::make_shared<ListenerSet<ClientListener>>();
+    ObjectHandler* handler_ = nullptr;
+    std::string nickname_;
+    Phase phase_ = Phase::Disconnected;
+    RoomInfo room_;
+    std::map<ActorNumber, std::string> players_;
+    ActorNumber actor_ = kNoActor;
+    ViewRegistry views_;
+    bool running_ = true;
+    bool syncScene_ = false;
+    Duration serialisationInterval_ = std::chrono::milliseconds(100);
+    Duration keyframeInterval_ = std::chrono::seconds(1);
+
+  private:
+    struct Dispatch;
+
+    void queue(Channel channel, const Message& message) {
+        scratch_.clear();
+        WireWriter out(scratch_);
+        encodeMessage(out, message);
+        outbox_.append(channel, scratch_);
+    }
+
+    void flushOutgoing() {
+        if (!transport_) return;
+        outbox_.flush([this](Channel c, std::span<const std::uint8_t> bytes) {
+            return transport_->send(c, bytes);
+        });
+        transport_->flush();
+    }
+
+    void releaseTransport() {
+        if (!transport_) return;
+        pastTraffic_ = pastTraffic_ + transport_->stats();
+        transport_->disconnect();
+        transport_.reset();
+        outbox_ = Outbox(kPacketBudget);
+    }
+
+    // The link is gone: local clean-up at once, the callback at the next dispatch.
+    void endLink(DisconnectCause cause) {
+        clearRoom();
+        phase_ = Phase::Disconnected;
+        incoming_.clear();
+        incoming_.push_back(LinkDown{cause, generation_});
+        ++generation_;
+    }
+
+    void dispatchIncoming();
+
+    void onLinkDown(const LinkDown& down) {
+        if (down.generation == generation_) {
+            // The current link failed (rather than an earlier one this client closed).
+            releaseTransport();
+            clearRoom();
+            phase_ = Phase::Disconnected;
+            ++generation_;
+        }
+        log_->info("disconnected: {}", disconnectCauseName(down.cause));
+        listeners_->notify([&](ClientListener& l) { l.onDisconnected(down.cause); });
+    }
+
+    void onWelcome() {
+        if (phase_ != Phase::Hello && phase_ != Phase::Lobby) return;
+        phase_ = Phase::Lobby;
+        listeners_->notify([](ClientListener& l) { l.onConnectedToMaster(); });
+    }
+
+    void onRefused(const msg::Refused& m) {
+        log_->error("the server refused the connection: {}", m.message);
+        releaseTransport();
+        endLink(causeOf(m.code));
+    }
+
+    void onJoinFailed(const msg::JoinFailed& m) {
+        if (phase_ != Phase::Joining) return;
+        phase_ = Phase::Lobby;
+        const auto code = static_cast<std::int16_t>(m.code);
+        if (m.operation == msg::Operation::JoinRandom) {
+            listeners_->notify([&](ClientListener& l) { l.onJoinRandomFailed(code, m.message); });
+        } else {
+            listeners_->notify([&](ClientListener& l) { l.onCreateRoomFailed(code, m.message); });
+        }
+    }
+
+    void onRoomJoined(const msg::RoomJoined& m) {
+        if (phase_ != Phase::Joining) return;
+        phase_ = Phase::InRoom;
+        room_ = RoomInfo{m.name, m.maxPlayers, m.open, m.visible};
+        actor_ = m.actor;
+        players_.clear();
+        for (const auto& p : m.players) players_[p.actor] = p.nickname;
+        players_[actor_] = nickname_;
+        nextSerialisation_ = clock_.now();
+        log_->info("joined room '{}' as actor {} with {} player(s)", m.name, m.actor,
+                   players_.size());
+        listeners_->notify([](ClientListener& l) { l.onJoinedRoom(); });
+        if (syncScene_ && !m.scene.empty() && inRoom() && !isMaster()) {
+            listeners_->notify([&](ClientListener& l) { l.onSceneLoadRequested(m.scene); });
+        }
+    }
+
+    void onRoomLeft() {
+        if (phase_ != Phase::Leaving) return;
+        phase_ = Phase::Lobby;
+        listeners_->notify([](ClientListener& l) { l.onLeftRoom(); });
+    }
+
+    void onPlayerEntered(const msg::PlayerEntered& m) {
+        if (!inRoom()) return;
+        players_[m.player.actor] = m.player.nickname;
+        // The newcomer needs every record, changed or not.
+        for (auto& [id, entry] : views_.views()) entry.lastSent.clear();
+        const Player p = player(m.player.actor);
+        listeners_->notify([&](ClientListener& l) { l.onPlayerEntered(p); });
+    }
+
+    void onPlayerLeft(const msg::PlayerLeft& m) {
+        if (!inRoom() || !players_.contains(m.actor)) return;
+        const Player p = player(m.actor);
+        players_.erase(m.actor);
+        for (const ViewId root : views_.rootsCreatedBy(m.actor, false)) destroyLocally(root);
+        listeners_->notify([&](ClientListener& l) { l.onPlayerLeft(p); });
+    }
+
+    void onMasterSwitched(const msg::MasterSwitched& m) {
+        if (!inRoom() || m.actor != master()) return;
+        for (auto& [id, entry] : views_.views()) {
+            if (!views_.followsMaster(id)) continue;
+            entry.lastSent.clear();
+            if (handler_) handler_->onOwnerChanged(id, m.actor);
+        }
+        const Player p = player(m.actor);
+        log_->info("the master client is now actor {}", m.actor);
+        listeners_->notify([&](ClientListener& l) { l.onMasterClientSwitched(p); });
+    }
+
+    void onSpawn(const msg::Spawn& m) {
+        if (!inRoom()) return;
+        NetworkObject object{m.creator, m.templateName, m.position, m.rotation,
+                             m.views,   m.roomObject,   m.data,     false};
+        if (!views_.addObject(object)) {
+            log_->warn("dropped a spawn of '{}': view {} is in use", m.templateName, object.root());
+            return;
+        }
+        if (handler_) handler_->onSpawned(object);
+    }
+
+    void onDestroy(const msg::Destroy& m) {
+        if (!inRoom() || views_.object(m.view) == nullptr) return;
+        destroyLocally(m.view);
+    }
+
+    void onRpc(const msg::Rpc& m) {
+        if (!inRoom()) return;
+        const ViewEntry* entry = views_.view(m.view);
+        if (entry == nullptr) {
+            log_->debug("dropped rpc '{}' for view {}, which is gone", m.method, m.view);
+            return;
+        }
+        auto registered = entry->rpcs.find(m.method);
+        if (registered == entry->rpcs.end()) {
+            log_->warn("dropped rpc '{}' on view {}: not registered", m.method, m.view);
+            return;
+        }
+        if (const int bad = firstMismatch(m.args, registered->second); bad >= 0) {
+            log_->warn("dropped rpc '{}' on view {}: {}", m.method, m.view,
+                       describeMismatch(m.args, registered->second, bad));
+            return;
+        }
+        if (handler_) handler_->onRpc(RpcCall{m.view, m.method, m.args, m.sender, false});
+    }
+
+    void onStream(const msg::Stream& m) {
+        if (!inRoom() || views_.view(m.view) == nullptr || isMine(m.view)) return;
+        if (!handler_) return;
+        StreamReader reader(m.values, m.transform);
+        handler_->onStream(m.view, reader);
+    }
+
+    void onLoadScene(const msg::LoadScene& m) {
+        if (!inRoom() || !syncScene_) return;
+        listeners_->notify([&](ClientListener& l) { l.onSceneLoadRequested(m.scene); });
+    }
+
+    static std::string describeMismatch(std::span<const Value> args, const RpcSignature& signature,
+                                        int bad) {
+        const auto i = static_cast<std::size_t>(bad);
+        if (i >= args.size())
+            return fmt::format("{} arguments, expected {}", args.size(), signature.size());
+        if (i >= signature.size())
+            return fmt::format("{} arguments, expected {}", args.size(), signature.size());
+        return fmt::format("argument {} is {}, expected {}", i + 1, valueTypeName(typeOf(args[i])),
+                           valueTypeName(signature[i]));
+    }
+
+    void destroyLocally(ViewId root) {
+        views_.removeObject(root);
+        if (handler_) handler_->onDestroyed(root);
+    }
+
+    void destroyAllLocally() {
+        const std::vector<ViewId> roots = views_.objectRoots();
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) destroyLocally(*it);
+    }
+
+    void clearRoom() {
+        destroyAllLocally();
+        players_.clear();
+        actor_ = kNoActor;
+        room_ = RoomInfo{};
+    }
+
+    void serialise() {
+        if (!inRoom() || handler_ == nullptr) return;
+        const TimePoint now = clock_.now();
+        if (now < nextSerialisation_) return;
+        nextSerialisation_ += serialisationInterval_;
+        if (nextSerialisation_ <= now) nextSerialisation_ = now + serialisationInterval_;
+        for (auto& [view, entry] : views_.views()) {
+            if (views_.ownerOf(view, master()) != actor_) continue;
+            record_.clear();
+            handler_->writeStream(view, record_);
+            if (record_.empty()) continue;
+            if (!withinLimits(record_.values(), limits_.values)) {
+                log_->error("record of view {} exceeds the value limits; not sent", view);
+                continue;
+            }
+            scratch_.clear();
+            WireWriter out(scratch_);
+            encodeMessage(out, msg::Stream{view, record_.transform(), record_.values()});
+            if (scratch_ == entry.lastSent && now - entry.lastSentAt < keyframeInterval_) continue;
+            outbox_.append(Channel::Unreliable, scratch_);
+            entry.lastSent = scratch_;
+            entry.lastSentAt = now;
+        }
+    }
+
+    std::shared_ptr<spdlog::logger> log_;
+    const Clock& clock_;
+    Connector& connector_;
+    PacketLimits limits_;
+    ClientSettings settings_;
+    std::unique_ptr<ClientTransport> transport_;
+    std::uint64_t generation_ = 0;
+    TrafficStats pastTraffic_;
+    Outbox outbox_{kPacketBudget};
+    std::deque<Incoming> incoming_;
+    std::size_t droppedWhileHeld_ = 0;
+    std::vector<DecodedMessage> decoded_;
+    std::vector<std::uint8_t> scratch_;
+    StreamWriter record_;
+    TimePoint nextSerialisation_{};
+};
+
+struct Client::Core::Dispatch {
+    Core& core;
+
+    void operator()(const msg::Welcome&) const { core.onWelcome(); }
+    void operator()(const msg::Refused& m) const { core.onRefused(m); }
+    void operator()(const msg::JoinFailed& m) const { core.onJoinFailed(m); }
+    void operator()(const msg::RoomJoined& m) const { core.onRoomJoined(m); }
+    void operator()(const msg::RoomLeft&) const { core.onRoomLeft(); }
+    void operator()(const msg::PlayerEntered& m) const { core.onPlayerEntered(m); }
+    void operator()(const msg::PlayerLeft& m) const { core.onPlayerLeft(m); }
+    void operator()(const msg::MasterSwitched& m) const { core.onMasterSwitched(m); }
+    void operator()(const msg::PlayerRenamed& m) const {
+        if (auto it = core.players_.find(m.player.actor); it != core.players_.end())
+            it->second = m.player.nickname;
+    }
+    void operator()(const msg::RoomFlags& m) const {
+        core.room_.open = m.open;
+        core.room_.visible = m.visible;
+    }
+    void operator()(const msg::Spawn& m) const { core.onSpawn(m); }
+    void operator()(const msg::Destroy& m) const { core.onDestroy(m); }
+    void operator()(const msg::DestroyAll&) const {
+        if (core.inRoom()) core.destroyAllLocally();
+    }
+    void operator()(const msg::Rpc& m) const { core.onRpc(m); }
+    void operator()(const msg::Stream& m) const { core.onStream(m); }
+    void operator()(const msg::LoadScene& m) const { core.onLoadScene(m); }
+    template <class ClientToServer>
+    void operator()(const ClientToServer& m) const {
+        core.log_->warn("dropped {} from the server", messageName(Message(m)));
+    }
+};
+
+void Client::Core::dispatchIncoming() {
+    while (running_ && !incoming_.empty()) {
+        Incoming next = std::move(incoming_.front());
+        incoming_.pop_front();
+        if (auto* down = std::get_if<LinkDown>(&next)) {
+            onLinkDown(*down);
+        } else {
+            std::visit(Dispatch{*this}, std::get<Message>(next));
+        }
+    }
+    if (running_ && droppedWhileHeld_ > 0) {
+        log_->warn("{} stream records dropped while messages were held", droppedWhileHeld_);
+        droppedWhileHeld_ = 0;
+    }
+}
+
+// --- Client ---------------------------------------------------------------------------------
+
+Client::Client(ClientDependencies deps) : core_(std::make_unique<Core>(std::move(deps))) {}
+Client::~Client() = default;
+
+Subscription Client::addListener(ClientListener& listener) {
+    return core_->listeners_->add(listener);
+}
+void Client::setObjectHandler(ObjectHandler* handler) {
+    core_->handler_ = handler;
+}
+
+Status Client::connect(const ClientSettings& settings) {
+    return core_->connect(settings);
+}
+void Client::disconnect() {
+    core_->disconnect();
+}
+bool Client::isConnected() const {
+    return core_->phase_ >= Phase::Hello;
+}
+bool Client::isInLobby() const {
+    return core_->phase_ == Phase::Lobby;
+}
+bool Client::isInRoom() const {
+    return core_->inRoom();
+}
+void Client::setNickname(std::string nickname) {
+    core_->setNickname(std::move(nickname));
+}
+const std::string& Client::nickname() const {
+    return core_->nickname_;
+}
+
+Status Client::joinRandomRoom() {
+    return core_->joinRandomRoom();
+}
+Status Client::createRoom(std::string name, const RoomOptions& options) {
+    return core_->createRoom(std::move(name), options);
+}
+Status Client::leaveRoom() {
+    return core_->leaveRoom();
+}
+
+std::optional<RoomInfo> Client::room() const {
+    if (!core_->inRoom()) return std::nullopt;
+    return core_->room_;
+}
+std::size_t Client::playerCount() const {
+    return core_->players_.size();
+}
+std::vector<Player> Client::players() const {
+    return core_->players();
+}
+ActorNumber Client::localActor() const {
+    return core_->actor_;
+}
+bool Client::isMasterClient() const {
+    return core_->isMaster();
+}
+ActorNumber Client::masterActor() const {
+    return core_->inRoom() ? core_->master() : kNoActor;
+}
+Status Client::setRoomOpen(bool open) {
+    return core_->setRoomFlags(open, core_->room_.visible);
+}
+Status Client::setRoomVisible(bool visible) {
+    return core_->setRoomFlags(core_->room_.open, visible);
+}
+
+Result<NetworkObject> Client::spawn(const SpawnRequest& request) {
+    return core_->spawn(request);
+}
+Status Client::destroy(ViewId view) {
+    return core_->destroy(view);
+}
+Status Client::destroyAll() {
+    return core_->destroyAll();
+}
+Status Client::registerSceneView(ViewId view) {
+    return core_->registerSceneView(view);
+}
+void Client::unregisterSceneView(ViewId view) {
+    core_->views_.removeSceneView(view);
+}
+Status Client::registerRpc(ViewId view, std::string method, RpcSignature signature) {
+    return core_->registerRpc(view, std::move(method), std::move(signature));
+}
+Status Client::rpc(ViewId view, std::string_view method, std::vector<Value> args) {
+    return core_->rpc(view, method, std::move(args));
+}
+bool Client::isMine(ViewId view) const {
+    return core_->isMine(view);
+}
+ActorNumber Client::ownerOf(ViewId view) const {
+    return core_->ownerOf(view);
+}
+bool Client::knowsView(ViewId view) const {
+    return core_->views_.view(view) != nullptr;
+}
+
+void Client::setSerialisationRate(double perSecond) {
+    assert(perSecond > 0);
+    core_->serialisationInterval_ =
+        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / perSecond));
+}
+void Client::setKeyframeInterval(Duration interval) {
+    core_->keyframeInterval_ = interval;
+}
+
+void Client::setMessageQueueRunning(bool running) {
+    core_->setRunning(running);
+}
+bool Client::isMessageQueueRunning() const {
+    return core_->running_;
+}
+void Client::setAutomaticallySyncScene(bool sync) {
+    core_->syncScene_ = sync;
+}
+bool Client::automaticallySyncScene() const {
+    return core_->syncScene_;
+}
+bool Client::publishSceneLoad(const std::string& scene) {
+    return core_->publishSceneLoad(scene);
+}
+
+void Client::service() {
+    core_->service();
+}
+TrafficStats Client::traffic() const {
+    return core_->traffic();
+}
+
+std::string_view disconnectCauseName(DisconnectCause cause) {
+    switch (cause) {
+        case DisconnectCause::DisconnectByClient:
+            return "DisconnectByClient";
+        case DisconnectCause::DisconnectByServer:
+            return "DisconnectByServer";
+        case DisconnectCause::Timeout:
+            return "Timeout";
+        case DisconnectCause::ConnectFailed:
+            return "ConnectFailed";
+        case DisconnectCause::ServerFull:
+            return "ServerFull";
+        case DisconnectCause::ProtocolMismatch:
+            return "ProtocolMismatch";
+        case DisconnectCause::Refused:
+            return "Refused";
+    }
+    return "Unknown";
+}
+
+}  // namespace net

@@ -1,0 +1,517 @@
+#include "net/server.hpp"
+
+#include <cassert>
+#include <thread>
+#include <unordered_map>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "outbox.hpp"
+#include "room_directory.hpp"
+#include "token_bucket.hpp"
+
+namespace net {
+
+namespace {
+
+enum class Phase : std::uint8_t { AwaitHello, Lobby, InRoom };
+
+struct Session {
+    Session(PeerId p, const ServerConfig& config, TimePoint now)
+        : peer(p),
+          packets(config.limits.packetsPerSecond, config.limits.packetBurst, now),
+          messages(config.limits.messagesPerSecond, config.limits.messageBurst, now),
+          outbox(config.packetBudget) {}
+
+    PeerId peer;
+    Phase phase = Phase::AwaitHello;
+    bool admitted = false;  // counted against maxClients
+    bool closing = false;   // refused: forgotten once its packet is handled
+    std::string pool;
+    std::string nickname;
+    Room* room = nullptr;
+    ActorNumber actor = kNoActor;
+    TokenBucket packets;
+    TokenBucket messages;
+    Outbox outbox;
+    bool dirty = false;
+    // Complaints about this peer are logged at most once a second; the rest are counted.
+    TimePoint lastComplaint{};
+    std::uint64_t unloggedComplaints = 0;
+};
+
+const Clock& required(const Clock* clock) {
+    assert(clock != nullptr && "the server needs a clock");
+    return *clock;
+}
+
+// Hands an outbox's packets to one peer.
+struct PeerSender {
+    ServerTransport& transport;
+    PeerId peer;
+    bool operator()(Channel channel, std::span<const std::uint8_t> bytes) const {
+        return transport.send(peer, channel, bytes);
+    }
+};
+
+std::string poolKey(const msg::Hello& hello) {
+    return hello.appId + '\x1f' + hello.gameVersion;
+}
+
+}  // namespace
+
+class Server::Core final : public ServerTransportHandler {
+  public:
+    Core(ServerTransport& transport, ServerConfig config, ServerDependencies deps)
+        : transport_(transport),
+          config_(std::move(config)),
+          log_(std::move(deps.logger)),
+          clock_(required(deps.clock)) {
+        assert(log_ && "the server needs a logger");
+    }
+
+    Duration tick() const { return config_.tick; }
+
+    void step() {
+        transport_.poll(*this);
+        flushOutboxes();
+        transport_.flush();
+    }
+
+    ServerStats stats() const {
+        ServerStats s = stats_;
+        s.sessions = sessions_.size();
+        s.rooms = rooms_.size();
+        return s;
+    }
+
+    void onConnected(PeerId peer) override {
+        sessions_.try_emplace(peer, peer, config_, clock_.now());
+        log_->debug("peer {} connected", peer);
+    }
+
+    void onDisconnected(PeerId peer, LinkLoss loss) override {
+        auto it = sessions_.find(peer);
+        if (it == sessions_.end()) return;
+        log_->info("peer {} ({}) left: {}", peer, it->second.nickname, linkLossName(loss));
+        forget(it->second);
+    }
+
+    void onPacket(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) override {
+        auto it = sessions_.find(peer);
+        if (it == sessions_.end()) return;
+        Session& session = it->second;
+        ++stats_.packetsIn;
+        if (session.closing) return;
+        if (bytes.size() > config_.limits.maxPacketBytes) {
+            return complain(session, fmt::format("oversized packet of {} bytes", bytes.size()));
+        }
+        const TimePoint now = clock_.now();
+        if (!session.packets.take(now)) return complain(session, "packet flood");
+        const Status status = decodePacket(bytes, config_.packet, decoded_);
+        if (status != Status::Ok) {
+            return complain(session, fmt::format("malformed packet: {}", statusName(status)));
+        }
+        if (!session.messages.take(now, static_cast<double>(decoded_.size()))) {
+            return complain(session, "message flood");
+        }
+        stats_.messagesIn += decoded_.size();
+        for (const DecodedMessage& decoded : decoded_) {
+            if (channel == Channel::Unreliable &&
+                !std::holds_alternative<msg::Stream>(decoded.message)) {
+                complain(session,
+                         fmt::format("{} on the unreliable channel", messageName(decoded.message)));
+                continue;
+            }
+            dispatch(session, decoded);
+            if (session.closing) break;
+        }
+        if (session.closing) sessions_.erase(peer);
+        if (!config_.coalesce) transport_.flush();
+    }
+
+  private:
+    // --- Message handlers ------------------------------------------------------------------
+
+    struct Dispatch {
+        Core& core;
+        Session& session;
+        const DecodedMessage& decoded;
+
+        void operator()(const msg::Hello& m) const { core.onHello(session, m); }
+        void operator()(const msg::SetNickname& m) const { core.onSetNickname(session, m); }
+        void operator()(const msg::JoinRandom&) const { core.onJoinRandom(session); }
+        void operator()(const msg::CreateRoom& m) const { core.onCreateRoom(session, m); }
+        void operator()(const msg::LeaveRoom&) const { core.onLeaveRoom(session); }
+        void operator()(const msg::RoomFlags& m) const { core.onRoomFlags(session, m); }
+        void operator()(const msg::Spawn& m) const { core.onSpawn(session, m); }
+        void operator()(const msg::Destroy& m) const { core.onDestroy(session, m); }
+        void operator()(const msg::DestroyAll&) const { core.onDestroyAll(session); }
+        void operator()(const msg::Rpc& m) const { core.onRpc(session, m); }
+        void operator()(const msg::Stream& m) const { core.onStream(session, m, decoded.body); }
+        void operator()(const msg::LoadScene& m) const { core.onLoadScene(session, m); }
+        template <class ServerToClient>
+        void operator()(const ServerToClient&) const {
+            core.complain(session, fmt::format("unexpected {}", messageName(decoded.message)));
+        }
+    };
+
+    void dispatch(Session& session, const DecodedMessage& decoded) {
+        const bool hello = std::holds_alternative<msg::Hello>(decoded.message);
+        if (session.phase == Phase::AwaitHello && !hello) {
+            return complain(session, fmt::format("{} before hello", messageName(decoded.message)));
+        }
+        std::visit(Dispatch{*this, session, decoded}, decoded.message);
+    }
+
+    void onHello(Session& session, const msg::Hello& m) {
+        if (session.phase != Phase::AwaitHello) return complain(session, "second hello");
+        if (m.protocol != msg::kProtocolVersion) {
+            return refuse(session, msg::Failure::ProtocolMismatch,
+                          fmt::format("protocol {} is not {}", m.protocol, msg::kProtocolVersion));
+        }
+        if (admitted_ >= config_.limits.maxClients) {
+            return refuse(session, msg::Failure::ServerFull, "the server is full");
+        }
+        if (m.nickname.size() > config_.limits.maxNicknameLength) {
+            return refuse(session, msg::Failure::BadRequest, "nickname too long");
+        }
+        ++admitted_;
+        session.admitted = true;
+        session.phase = Phase::Lobby;
+        session.pool = poolKey(m);
+        session.nickname = m.nickname;
+        send(session, Channel::Reliable, msg::Welcome{});
+        log_->info("peer {} is '{}' in pool {}/{}", session.peer, m.nickname, m.appId,
+                   m.gameVersion);
+    }
+
+    void onSetNickname(Session& session, const msg::SetNickname& m) {
+        if (m.nickname.size() > config_.limits.maxNicknameLength) {
+            return complain(session, "nickname too long");
+        }
+        session.nickname = m.nickname;
+        if (session.room != nullptr) {
+            broadcast(*session.room, Channel::Reliable,
+                      msg::PlayerRenamed{{session.actor, m.nickname}}, session.actor);
+        }
+    }
+
+    void onJoinRandom(Session& session) {
+        if (session.phase != Phase::Lobby) return complain(session, "join while in a room");
+        Room* room = rooms_.findJoinable(session.pool);
+        if (room == nullptr) {
+            send(session, Channel::Reliable,
+                 msg::JoinFailed{msg::Operation::JoinRandom, msg::Failure::NoMatchFound,
+                                 "No match found"});
+            return;
+        }
+        join(session, *room);
+    }
+
+    void onCreateRoom(Session& session, const msg::CreateRoom& m) {
+        if (session.phase != Phase::Lobby) return complain(session, "create while in a room");
+        auto fail = [&](msg::Failure code, std::string text) {
+            send(session, Channel::Reliable,
+                 msg::JoinFailed{msg::Operation::CreateRoom, code, std::move(text)});
+        };
+        if (rooms_.size() >= config_.limits.maxRooms)
+            return fail(msg::Failure::TooManyRooms, "Too many rooms");
+        if (!m.name.empty() && rooms_.find(m.name) != nullptr) {
+            return fail(msg::Failure::RoomExists, "A room with this name exists");
+        }
+        const std::uint8_t cap = config_.limits.maxPlayersPerRoom;
+        const std::uint8_t maxPlayers =
+            (m.maxPlayers == 0 || m.maxPlayers > cap) ? cap : m.maxPlayers;
+        Room& room = rooms_.create(m.name.empty() ? rooms_.freshName() : m.name, session.pool,
+                                   maxPlayers, m.open, m.visible);
+        log_->info("room '{}' created by '{}' for {} players", room.name(), session.nickname,
+                   maxPlayers);
+        join(session, room);
+    }
+
+    void onLeaveRoom(Session& session) {
+        if (session.phase != Phase::InRoom) return complain(session, "leave outside a room");
+        leave(session);
+        send(session, Channel::Reliable, msg::RoomLeft{});
+        send(session, Channel::Reliable, msg::Welcome{});
+    }
+
+    void onRoomFlags(Session& session, const msg::RoomFlags& m) {
+        Room* room = roomOfMaster(session, "room flags");
+        if (room == nullptr) return;
+        room->setFlags(m.open, m.visible);
+        broadcast(*room, Channel::Reliable, m, session.actor);
+    }
+
+    void onSpawn(Session& session, const msg::Spawn& m) {
+        Room* room = session.room;
+        if (room == nullptr) return complain(session, "spawn outside a room");
+        if (m.templateName.empty()) return complain(session, "spawn without a template");
+        for (const ViewId v : m.views) {
+            if (actorOfView(v) != session.actor) {
+                return complain(session, fmt::format("spawn with view {} of another actor", v));
+            }
+        }
+        if (room->objectCount() >= config_.limits.maxObjectsPerRoom) {
+            return complain(session, "spawn beyond the room's object limit");
+        }
+        msg::Spawn spawn = m;
+        spawn.creator = session.actor;
+        ObjectRecord record{session.actor, m.roomObject, m.views, {}};
+        WireWriter out(record.spawnMessage);
+        encodeMessage(out, spawn);
+        const std::vector<std::uint8_t> bytes = record.spawnMessage;
+        if (!room->addObject(m.views.front(), std::move(record))) {
+            return complain(session,
+                            fmt::format("spawn of '{}' with a view id in use", m.templateName));
+        }
+        broadcastBytes(*room, Channel::Reliable, bytes, session.actor);
+    }
+
+    void onDestroy(Session& session, const msg::Destroy& m) {
+        Room* room = session.room;
+        if (room == nullptr) return complain(session, "destroy outside a room");
+        const ObjectRecord* record = room->objectOfView(m.view);
+        if (record == nullptr)
+            return complain(session, fmt::format("destroy of unknown view {}", m.view));
+        if (record->creator != session.actor && room->master() != session.actor) {
+            return complain(session,
+                            fmt::format("destroy of view {} by a member who neither made it nor "
+                                        "is master",
+                                        m.view));
+        }
+        const ViewId root = record->views.front();
+        room->removeObject(root);
+        broadcast(*room, Channel::Reliable, msg::Destroy{root}, session.actor);
+    }
+
+    void onDestroyAll(Session& session) {
+        Room* room = roomOfMaster(session, "destroy all");
+        if (room == nullptr) return;
+        room->removeAllObjects();
+        broadcast(*room, Channel::Reliable, msg::DestroyAll{}, session.actor);
+    }
+
+    void onRpc(Session& session, const msg::Rpc& m) {
+        Room* room = session.room;
+        if (room == nullptr) return complain(session, "rpc outside a room");
+        if (!room->knows(m.view)) {
+            return complain(session, fmt::format("rpc '{}' on unknown view {}", m.method, m.view));
+        }
+        if (m.method.empty()) return complain(session, "rpc without a method");
+        msg::Rpc relayed = m;
+        relayed.sender = session.actor;
+        broadcast(*room, Channel::Reliable, relayed, session.actor);
+    }
+
+    void onStream(Session& session, const msg::Stream& m, std::span<const std::uint8_t> body) {
+        Room* room = session.room;
+        if (room == nullptr) return complain(session, "stream outside a room");
+        const ActorNumber owner = room->ownerOf(m.view);
+        if (owner == kNoActor)
+            return complain(session, fmt::format("stream of unknown view {}", m.view));
+        if (owner != session.actor) {
+            return complain(session, fmt::format("stream of view {} by actor {}, its owner is {}",
+                                                 m.view, session.actor, owner));
+        }
+        // The body was checked by the decoder: relay it as it came.
+        scratch_.clear();
+        scratch_.push_back(kindOf<msg::Stream>());
+        scratch_.insert(scratch_.end(), body.begin(), body.end());
+        broadcastBytes(*room, Channel::Unreliable, scratch_, session.actor);
+    }
+
+    void onLoadScene(Session& session, const msg::LoadScene& m) {
+        Room* room = roomOfMaster(session, "scene load");
+        if (room == nullptr) return;
+        room->setScene(m.scene);
+        broadcast(*room, Channel::Reliable, m, session.actor);
+    }
+
+    // --- Rooms ------------------------------------------------------------------------------
+
+    Room* roomOfMaster(Session& session, std::string_view what) {
+        Room* room = session.room;
+        if (room == nullptr) {
+            complain(session, fmt::format("{} outside a room", what));
+            return nullptr;
+        }
+        if (room->master() != session.actor) {
+            complain(session, fmt::format("{} refused: actor {} is not the master client", what,
+                                          session.actor));
+            return nullptr;
+        }
+        return room;
+    }
+
+    void join(Session& session, Room& room) {
+        session.actor = room.add(session.peer);
+        session.room = &room;
+        session.phase = Phase::InRoom;
+        msg::RoomJoined joined{room.name(),
+                               session.actor,
+                               room.master(),
+                               room.maxPlayers(),
+                               room.open(),
+                               room.visible(),
+                               {},
+                               room.scene()};
+        for (const auto& [actor, peer] : room.members()) {
+            joined.players.push_back({actor, sessions_.at(peer).nickname});
+        }
+        send(session, Channel::Reliable, joined);
+        for (const ViewId root : room.objectOrder()) {
+            deliver(session, Channel::Reliable, room.object(root)->spawnMessage);
+        }
+        broadcast(room, Channel::Reliable, msg::PlayerEntered{{session.actor, session.nickname}},
+                  session.actor);
+        log_->info("'{}' joined room '{}' as actor {} ({} of {})", session.nickname, room.name(),
+                   session.actor, room.members().size(), room.maxPlayers());
+    }
+
+    // Takes the session out of its room; the others see it leave and the master pass on.
+    void leave(Session& session) {
+        Room& room = *session.room;
+        const ActorNumber actor = session.actor;
+        const ActorNumber oldMaster = room.master();
+        room.remove(actor);
+        // Members drop the leaver's objects themselves when they hear it left.
+        room.removeObjectsOf(actor);
+        session.room = nullptr;
+        session.actor = kNoActor;
+        session.phase = Phase::Lobby;
+        if (room.empty()) {
+            log_->info("room '{}' closed", room.name());
+            rooms_.remove(room);
+            return;
+        }
+        broadcast(room, Channel::Reliable, msg::PlayerLeft{actor}, kNoActor);
+        if (room.master() != oldMaster) {
+            broadcast(room, Channel::Reliable, msg::MasterSwitched{room.master()}, kNoActor);
+        }
+    }
+
+    void forget(Session& session) {
+        if (session.room != nullptr) leave(session);
+        if (session.admitted) --admitted_;
+        sessions_.erase(session.peer);
+    }
+
+    void refuse(Session& session, msg::Failure code, std::string text) {
+        log_->warn("peer {} refused: {}", session.peer, text);
+        send(session, Channel::Reliable, msg::Refused{code, std::move(text)});
+        session.outbox.flush(sendTo(session.peer));
+        session.closing = true;
+        transport_.disconnect(session.peer);
+    }
+
+    // --- Sending ----------------------------------------------------------------------------
+
+    void send(Session& session, Channel channel, const Message& message) {
+        scratch_.clear();
+        WireWriter out(scratch_);
+        encodeMessage(out, message);
+        deliver(session, channel, scratch_);
+    }
+
+    void broadcast(Room& room, Channel channel, const Message& message, ActorNumber except) {
+        scratch_.clear();
+        WireWriter out(scratch_);
+        encodeMessage(out, message);
+        broadcastBytes(room, channel, scratch_, except);
+    }
+
+    void broadcastBytes(Room& room, Channel channel, std::span<const std::uint8_t> bytes,
+                        ActorNumber except) {
+        for (const auto& [actor, peer] : room.members()) {
+            if (actor == except) continue;
+            auto it = sessions_.find(peer);
+            if (it != sessions_.end()) deliver(it->second, channel, bytes);
+        }
+    }
+
+    void deliver(Session& session, Channel channel, std::span<const std::uint8_t> bytes) {
+        ++stats_.messagesOut;
+        if (!config_.coalesce) {
+            if (transport_.send(session.peer, channel, bytes)) ++stats_.packetsOut;
+            return;
+        }
+        session.outbox.append(channel, bytes);
+        if (!session.dirty) {
+            session.dirty = true;
+            dirty_.push_back(session.peer);
+        }
+    }
+
+    PeerSender sendTo(PeerId peer) { return PeerSender{transport_, peer}; }
+
+    void flushOutboxes() {
+        for (const PeerId peer : dirty_) {
+            auto it = sessions_.find(peer);
+            if (it == sessions_.end()) continue;
+            stats_.packetsOut += it->second.outbox.flush(sendTo(peer));
+            it->second.dirty = false;
+        }
+        dirty_.clear();
+    }
+
+    // Validate-and-drop: count it, and log it unless this peer was logged within a second.
+    void complain(Session& session, const std::string& what) {
+        ++stats_.dropped;
+        const TimePoint now = clock_.now();
+        if (now - session.lastComplaint < std::chrono::seconds(1) &&
+            session.lastComplaint != TimePoint{}) {
+            ++session.unloggedComplaints;
+            return;
+        }
+        if (session.unloggedComplaints > 0) {
+            log_->warn("dropped from peer {} ('{}'): {} (and {} more since the last line)",
+                       session.peer, session.nickname, what, session.unloggedComplaints);
+        } else {
+            log_->warn("dropped from peer {} ('{}'): {}", session.peer, session.nickname, what);
+        }
+        session.lastComplaint = now;
+        session.unloggedComplaints = 0;
+    }
+
+    ServerTransport& transport_;
+    ServerConfig config_;
+    std::shared_ptr<spdlog::logger> log_;
+    const Clock& clock_;
+    std::unordered_map<PeerId, Session> sessions_;
+    RoomDirectory rooms_;
+    std::size_t admitted_ = 0;
+    std::vector<PeerId> dirty_;
+    std::vector<DecodedMessage> decoded_;
+    std::vector<std::uint8_t> scratch_;
+    ServerStats stats_;
+};
+
+Server::Server(ServerTransport& transport, ServerConfig config, ServerDependencies deps)
+    : core_(std::make_unique<Core>(transport, std::move(config), std::move(deps))) {}
+
+Server::~Server() = default;
+
+void Server::step() {
+    core_->step();
+}
+
+void Server::run(std::stop_token stop, std::uint64_t maxSteps) {
+    auto next = std::chrono::steady_clock::now();
+    for (std::uint64_t steps = 0; !stop.stop_requested() && (maxSteps == 0 || steps < maxSteps);
+         ++steps) {
+        core_->step();
+        next += core_->tick();
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now) next = now;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+ServerStats Server::stats() const {
+    return core_->stats();
+}
+
+}  // namespace net
