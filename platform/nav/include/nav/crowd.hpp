@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <spdlog/logger.h>
+#include <glm/vec3.hpp>
+
+#include "nav/avoidance_priority.hpp"
+#include "nav/nav_mesh.hpp"
+#include "nav/nav_status.hpp"
+
+class dtCrowd;
+
+namespace nav {
+
+// Names an agent of one crowd. A removed agent's id stays invalid: its slot's generation
+// moves on, so the id never reaches the agent that takes the slot next.
+struct AgentId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // 0 never names an agent
+
+    bool isNull() const { return generation == 0; }
+    friend bool operator==(const AgentId&, const AgentId&) = default;
+};
+
+struct AgentParams {
+    float speed = 3.5f;   // top speed, units per second
+    float radius = 0.5f;  // at most the crowd's maxAgentRadius
+    float height = 2.0f;
+    float acceleration = 8.0f;                          // units per second squared
+    int avoidancePriority = kDefaultAvoidancePriority;  // 0..99, lower is more important
+};
+
+struct CrowdSettings {
+    int maxAgents = 512;          // enabled agents at one time
+    float maxAgentRadius = 1.0f;  // the largest radius an agent may have
+    // Half size of the box searched for the surface under a destination or warp point.
+    glm::vec3 searchExtents = NavMesh::kDefaultSearchExtents;
+};
+
+struct AgentResult {
+    NavStatus status = NavStatus::ok;
+    AgentId id;  // null unless status is ok
+};
+
+class Crowd;
+
+struct CrowdResult {
+    NavStatus status = NavStatus::ok;
+    std::unique_ptr<Crowd> crowd;  // set when status is ok
+};
+
+// Agents steering over one walkable mesh with Detour's crowd. Ids are generational handles;
+// a call with an id that is gone does nothing and answers invalidAgent (queries answer zero
+// or false). Main thread only.
+//
+// An agent is enabled when added. A disabled agent leaves Detour's crowd (it costs nothing
+// per update), keeps its position and parameters, and loses its destination; enabling it
+// again puts it back on the mesh at that position. An agent added or enabled where no mesh
+// is near stays in the crowd but is not on the mesh until warped onto it.
+class Crowd {
+  public:
+    static CrowdResult create(std::shared_ptr<NavMesh> mesh, const CrowdSettings& settings,
+                              std::shared_ptr<spdlog::logger> logger);
+    ~Crowd();
+    Crowd(const Crowd&) = delete;
+    Crowd& operator=(const Crowd&) = delete;
+
+    // Adds an enabled agent at the surface point nearest to `position`.
+    AgentResult addAgent(glm::vec3 position, const AgentParams& params);
+    void removeAgent(AgentId id);
+    bool isValid(AgentId id) const;
+
+    // Walks to the surface point nearest to `target`; notFound when there is none near.
+    NavStatus setDestination(AgentId id, glm::vec3 target);
+    // Forgets the destination; the agent slows to a halt.
+    NavStatus resetPath(AgentId id);
+    // A stopped agent keeps its path and destination but does not walk them until resumed.
+    NavStatus setStopped(AgentId id, bool stopped);
+    // Moves the agent at once to the surface point nearest to `position`, at rest and without
+    // a destination. notFound, with the agent left where it was, when no surface is near.
+    NavStatus warp(AgentId id, glm::vec3 position);
+    NavStatus setEnabled(AgentId id, bool enabled);
+    NavStatus setParams(AgentId id, const AgentParams& params);
+
+    bool isStopped(AgentId id) const;
+    bool isEnabled(AgentId id) const;
+    bool isOnMesh(AgentId id) const;
+    bool hasDestination(AgentId id) const;
+    AgentParams params(AgentId id) const;
+    glm::vec3 position(AgentId id) const;
+    glm::vec3 velocity(AgentId id) const;
+    // The surface point the agent walks to (the clamped target), or its position.
+    glm::vec3 destination(AgentId id) const;
+    // Along the current path to the destination; 0 without a destination, the straight
+    // distance while the path is still being searched.
+    float remainingDistance(AgentId id) const;
+
+    // Advances every enabled agent by `dt` seconds.
+    void update(float dt);
+
+    int agentCount() const;         // all live agents, enabled or not
+    int enabledAgentCount() const;  // the ones Detour steers
+    const NavMesh& mesh() const { return *mesh_; }
+
+  private:
+    struct Slot;
+    struct DetourCrowdFree {
+        void operator()(dtCrowd* crowd) const;
+    };
+
+    Crowd(std::shared_ptr<NavMesh> mesh, const CrowdSettings& settings,
+          std::shared_ptr<spdlog::logger> logger, std::unique_ptr<dtCrowd, DetourCrowdFree> crowd);
+
+    Slot* find(AgentId id);
+    const Slot* find(AgentId id) const;
+    bool placeInDetour(Slot& slot);
+    void removeFromDetour(Slot& slot);
+    void applyParams(const Slot& slot);
+    bool isArriving(const Slot& slot) const;
+    NavStatus requestTarget(Slot& slot);
+
+    std::shared_ptr<NavMesh> mesh_;
+    CrowdSettings settings_;
+    std::shared_ptr<spdlog::logger> logger_;
+    std::unique_ptr<dtCrowd, DetourCrowdFree> crowd_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    int liveAgents_ = 0;
+};
+
+}  // namespace nav

@@ -1,0 +1,382 @@
+#include "nav/crowd.hpp"
+
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cassert>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+namespace nav {
+
+namespace {
+
+// Detour lets corridors search this many polygons ahead.
+constexpr int kMaxStraightPath = 256;
+constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                       DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                       DT_CROWD_SEPARATION;
+
+glm::vec3 toVec(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+
+// Medium sampling quality: good enough steering for a few hundred agents on a phone.
+dtObstacleAvoidanceParams avoidanceParamsForBand(int band) {
+    const AvoidanceWeights weights = avoidanceWeightsForBand(band);
+    dtObstacleAvoidanceParams params{};
+    params.velBias = 0.5f;
+    params.weightDesVel = weights.desiredVelocity;
+    params.weightCurVel = weights.currentVelocity;
+    params.weightSide = weights.side;
+    params.weightToi = weights.timeToImpact;
+    params.horizTime = 2.5f;
+    params.gridSize = 33;
+    params.adaptiveDivs = 5;
+    params.adaptiveRings = 2;
+    params.adaptiveDepth = 2;
+    return params;
+}
+
+}  // namespace
+
+struct Crowd::Slot {
+    std::uint32_t generation = 1;
+    bool live = false;
+    bool enabled = false;
+    bool stopped = false;
+    bool hasDestination = false;
+    bool arriving = false;  // within braking distance of the destination
+    int detourIndex = -1;   // -1 while disabled
+    AgentParams params;
+    glm::vec3 position{0.0f};  // kept while the agent is out of Detour's crowd
+    glm::vec3 destination{0.0f};
+    dtPolyRef destinationPolygon = 0;
+};
+
+void Crowd::DetourCrowdFree::operator()(dtCrowd* crowd) const {
+    dtFreeCrowd(crowd);
+}
+
+CrowdResult Crowd::create(std::shared_ptr<NavMesh> mesh, const CrowdSettings& settings,
+                          std::shared_ptr<spdlog::logger> logger) {
+    assert(mesh && logger);
+    if (settings.maxAgents <= 0 || !(settings.maxAgentRadius > 0.0f)) {
+        logger->error("crowd: settings out of range");
+        return {NavStatus::invalidInput, nullptr};
+    }
+    std::unique_ptr<dtCrowd, DetourCrowdFree> crowd(dtAllocCrowd());
+    if (!crowd || !crowd->init(settings.maxAgents, settings.maxAgentRadius, &mesh->detourMesh())) {
+        logger->error("crowd: Detour could not set up a crowd of {} agents", settings.maxAgents);
+        return {NavStatus::outOfMemory, nullptr};
+    }
+    for (int band = 0; band < kAvoidanceBands; ++band) {
+        const dtObstacleAvoidanceParams params = avoidanceParamsForBand(band);
+        crowd->setObstacleAvoidanceParams(band, &params);
+    }
+    return {NavStatus::ok, std::unique_ptr<Crowd>(new Crowd(std::move(mesh), settings,
+                                                            std::move(logger), std::move(crowd)))};
+}
+
+Crowd::Crowd(std::shared_ptr<NavMesh> mesh, const CrowdSettings& settings,
+             std::shared_ptr<spdlog::logger> logger,
+             std::unique_ptr<dtCrowd, DetourCrowdFree> crowd)
+    : mesh_(std::move(mesh)),
+      settings_(settings),
+      logger_(std::move(logger)),
+      crowd_(std::move(crowd)) {}
+
+Crowd::~Crowd() = default;
+
+Crowd::Slot* Crowd::find(AgentId id) {
+    if (id.isNull() || id.index >= slots_.size()) return nullptr;
+    Slot& slot = slots_[id.index];
+    return slot.live && slot.generation == id.generation ? &slot : nullptr;
+}
+
+const Crowd::Slot* Crowd::find(AgentId id) const {
+    return const_cast<Crowd*>(this)->find(id);
+}
+
+bool Crowd::isValid(AgentId id) const {
+    return find(id) != nullptr;
+}
+
+void Crowd::applyParams(const Slot& slot) {
+    if (slot.detourIndex < 0) return;
+    const AgentParams& p = slot.params;
+    dtCrowdAgentParams params{};
+    params.radius = p.radius;
+    params.height = p.height;
+    params.maxAcceleration = p.acceleration;
+    // A stopped agent keeps its corridor; with no speed allowed it brakes and stays.
+    params.maxSpeed = slot.stopped ? 0.0f : p.speed;
+    params.collisionQueryRange = p.radius * 12.0f;
+    params.pathOptimizationRange = p.radius * 30.0f;
+    params.separationWeight = separationWeightForPriority(p.avoidancePriority);
+    // Detour's avoidance treats the mesh border as a wall to keep a radius from, although the
+    // border already lies a radius from the real wall. Arriving agents leave it out so they
+    // reach a destination by the border instead of circling a little short of it.
+    params.updateFlags = slot.arriving ? kUpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE : kUpdateFlags;
+    params.obstacleAvoidanceType =
+        static_cast<unsigned char>(avoidanceBandForPriority(p.avoidancePriority));
+    params.queryFilterType = 0;
+    crowd_->updateAgentParameters(slot.detourIndex, &params);
+}
+
+bool Crowd::placeInDetour(Slot& slot) {
+    const NearestPoint ground = mesh_->nearestPoint(slot.position, settings_.searchExtents);
+    // Off the mesh the agent still joins, in Detour's invalid state, until it is warped.
+    if (ground.status == NavStatus::ok) slot.position = ground.point;
+    dtCrowdAgentParams placeholder{};
+    placeholder.radius = slot.params.radius;
+    placeholder.height = slot.params.height;
+    const int index = crowd_->addAgent(&slot.position.x, &placeholder);
+    if (index < 0) return false;
+    slot.detourIndex = index;
+    applyParams(slot);
+    return true;
+}
+
+void Crowd::removeFromDetour(Slot& slot) {
+    if (slot.detourIndex < 0) return;
+    slot.position = toVec(crowd_->getAgent(slot.detourIndex)->npos);
+    crowd_->removeAgent(slot.detourIndex);
+    slot.detourIndex = -1;
+    slot.hasDestination = false;
+}
+
+AgentResult Crowd::addAgent(glm::vec3 position, const AgentParams& params) {
+    std::uint32_t index = 0;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.live = true;
+    slot.position = position;
+    slot.params = params;
+    if (const NavStatus status = setParams({index, slot.generation}, params);
+        status != NavStatus::ok || !placeInDetour(slot)) {
+        const std::uint32_t generation = slot.generation;
+        slot = Slot{};
+        slot.generation = generation;
+        freeSlots_.push_back(index);
+        if (status != NavStatus::ok) return {status, {}};
+        logger_->warn("crowd: full at {} agents", settings_.maxAgents);
+        return {NavStatus::crowdFull, {}};
+    }
+    slot.enabled = true;
+    ++liveAgents_;
+    return {NavStatus::ok, {index, slot.generation}};
+}
+
+void Crowd::removeAgent(AgentId id) {
+    Slot* slot = find(id);
+    if (slot == nullptr) return;
+    removeFromDetour(*slot);
+    const std::uint32_t generation = slot->generation + 1;
+    *slot = Slot{};
+    // Generation 0 is the null id; skip it when the counter wraps.
+    slot->generation = generation == 0 ? 1 : generation;
+    freeSlots_.push_back(id.index);
+    --liveAgents_;
+}
+
+NavStatus Crowd::requestTarget(Slot& slot) {
+    if (!crowd_->requestMoveTarget(slot.detourIndex, slot.destinationPolygon,
+                                   &slot.destination.x)) {
+        return NavStatus::failed;
+    }
+    slot.hasDestination = true;
+    return NavStatus::ok;
+}
+
+NavStatus Crowd::setDestination(AgentId id, glm::vec3 target) {
+    Slot* slot = find(id);
+    if (slot == nullptr) return NavStatus::invalidAgent;
+    if (!isOnMesh(id)) return NavStatus::agentNotOnMesh;
+    const NearestPoint ground = mesh_->nearestPoint(target, settings_.searchExtents);
+    if (ground.status != NavStatus::ok) return ground.status;
+    slot->destination = ground.point;
+    slot->destinationPolygon = static_cast<dtPolyRef>(ground.polygon);
+    return requestTarget(*slot);
+}
+
+NavStatus Crowd::resetPath(AgentId id) {
+    Slot* slot = find(id);
+    if (slot == nullptr) return NavStatus::invalidAgent;
+    if (slot->detourIndex >= 0) crowd_->resetMoveTarget(slot->detourIndex);
+    slot->hasDestination = false;
+    return NavStatus::ok;
+}
+
+NavStatus Crowd::setStopped(AgentId id, bool stopped) {
+    Slot* slot = find(id);
+    if (slot == nullptr) return NavStatus::invalidAgent;
+    if (slot->stopped != stopped) {
+        slot->stopped = stopped;
+        applyParams(*slot);
+    }
+    return NavStatus::ok;
+}
+
+NavStatus Crowd::warp(AgentId id, glm::vec3 position) {
+    Slot* slot = find(id);
+    if (slot == nullptr) return NavStatus::invalidAgent;
+    const NearestPoint ground = mesh_->nearestPoint(position, settings_.searchExtents);
+    if (ground.status != NavStatus::ok) return ground.status;
+    // Detour has no teleport: a fresh agent at the new point is one, with a clean corridor.
+    const bool enabled = slot->detourIndex >= 0;
+    removeFromDetour(*slot);
+    slot->position = ground.point;
+    if (enabled && !placeInDetour(*slot)) {
+        slot->enabled = false;
+        return NavStatus::crowdFull;
+    }
+    return NavStatus::ok;
+}
+
+NavStatus Crowd::setEnabled(AgentId id, bool enabled) {
+    Slot* slot = find(id);
+    if (slot == nullptr) return NavStatus::invalidAgent;
+    if (slot->enabled == enabled) return NavStatus::ok;
+    if (!enabled) {
+        removeFromDetour(*slot);
+    } else if (!placeInDetour(*slot)) {
+        logger_->warn("crowd: full at {} agents; agent stays disabled", settings_.maxAgents);
+        return NavStatus::crowdFull;
+    }
+    slot->enabled = enabled;
+    return NavStatus::ok;
+}
+
+NavStatus Crowd::setParams(AgentId id, const AgentParams& params) {
+    Slot* slot = find(id);
+    if (slot == nullptr) return NavStatus::invalidAgent;
+    if (!(params.speed >= 0.0f) || !(params.radius >= 0.0f) || !(params.height > 0.0f) ||
+        !(params.acceleration >= 0.0f)) {
+        logger_->error("crowd: agent parameters out of range");
+        return NavStatus::invalidInput;
+    }
+    slot->params = params;
+    if (params.radius > settings_.maxAgentRadius) {
+        logger_->warn("crowd: agent radius {} is above the crowd's {}; clamped", params.radius,
+                      settings_.maxAgentRadius);
+        slot->params.radius = settings_.maxAgentRadius;
+    }
+    slot->params.avoidancePriority = clampAvoidancePriority(params.avoidancePriority);
+    applyParams(*slot);
+    return NavStatus::ok;
+}
+
+bool Crowd::isStopped(AgentId id) const {
+    const Slot* slot = find(id);
+    return slot != nullptr && slot->stopped;
+}
+
+bool Crowd::isEnabled(AgentId id) const {
+    const Slot* slot = find(id);
+    return slot != nullptr && slot->enabled;
+}
+
+bool Crowd::isOnMesh(AgentId id) const {
+    const Slot* slot = find(id);
+    if (slot == nullptr || slot->detourIndex < 0) return false;
+    return crowd_->getAgent(slot->detourIndex)->state == DT_CROWDAGENT_STATE_WALKING;
+}
+
+bool Crowd::hasDestination(AgentId id) const {
+    const Slot* slot = find(id);
+    return slot != nullptr && slot->hasDestination;
+}
+
+AgentParams Crowd::params(AgentId id) const {
+    const Slot* slot = find(id);
+    return slot != nullptr ? slot->params : AgentParams{};
+}
+
+glm::vec3 Crowd::position(AgentId id) const {
+    const Slot* slot = find(id);
+    if (slot == nullptr) return glm::vec3(0.0f);
+    if (slot->detourIndex < 0) return slot->position;
+    return toVec(crowd_->getAgent(slot->detourIndex)->npos);
+}
+
+glm::vec3 Crowd::velocity(AgentId id) const {
+    const Slot* slot = find(id);
+    if (slot == nullptr || slot->detourIndex < 0) return glm::vec3(0.0f);
+    return toVec(crowd_->getAgent(slot->detourIndex)->vel);
+}
+
+glm::vec3 Crowd::destination(AgentId id) const {
+    const Slot* slot = find(id);
+    if (slot == nullptr) return glm::vec3(0.0f);
+    return slot->hasDestination ? slot->destination : position(id);
+}
+
+float Crowd::remainingDistance(AgentId id) const {
+    const Slot* slot = find(id);
+    if (slot == nullptr || !slot->hasDestination || slot->detourIndex < 0) return 0.0f;
+    const dtCrowdAgent& agent = *crowd_->getAgent(slot->detourIndex);
+    const glm::vec3 here = toVec(agent.npos);
+    if (agent.targetState != DT_CROWDAGENT_TARGET_VALID) {
+        const glm::vec3 offset = slot->destination - here;
+        return std::sqrt(glm::dot(offset, offset));
+    }
+    float straight[kMaxStraightPath * 3];
+    int count = 0;
+    const dtPathCorridor& corridor = agent.corridor;
+    mesh_->query().findStraightPath(corridor.getPos(), corridor.getTarget(), corridor.getPath(),
+                                    corridor.getPathCount(), straight, nullptr, nullptr, &count,
+                                    kMaxStraightPath);
+    float length = 0.0f;
+    glm::vec3 previous = here;
+    for (int i = 0; i < count; ++i) {
+        const glm::vec3 corner = toVec(&straight[3 * i]);
+        length += std::sqrt(glm::dot(corner - previous, corner - previous));
+        previous = corner;
+    }
+    return length;
+}
+
+bool Crowd::isArriving(const Slot& slot) const {
+    if (!slot.hasDestination || slot.detourIndex < 0) return false;
+    const dtCrowdAgent& agent = *crowd_->getAgent(slot.detourIndex);
+    if (agent.ncorners == 0 || (agent.cornerFlags[agent.ncorners - 1] & DT_STRAIGHTPATH_END) == 0) {
+        return false;
+    }
+    const glm::vec3 end = toVec(&agent.cornerVerts[3 * (agent.ncorners - 1)]);
+    const glm::vec3 offset = end - toVec(agent.npos);
+    // Detour starts braking at twice the radius from the end.
+    const float brakingDistance = 2.0f * slot.params.radius;
+    return offset.x * offset.x + offset.z * offset.z < brakingDistance * brakingDistance;
+}
+
+void Crowd::update(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    for (Slot& slot : slots_) {
+        const bool arriving = isArriving(slot);
+        if (arriving != slot.arriving) {
+            slot.arriving = arriving;
+            applyParams(slot);
+        }
+    }
+    crowd_->update(dt, nullptr);
+}
+
+int Crowd::agentCount() const {
+    return liveAgents_;
+}
+
+int Crowd::enabledAgentCount() const {
+    int count = 0;
+    for (const Slot& slot : slots_) count += slot.live && slot.detourIndex >= 0 ? 1 : 0;
+    return count;
+}
+
+}  // namespace nav

@@ -1,0 +1,159 @@
+#include "nav/nav_mesh.hpp"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "nav_test_support.hpp"
+
+namespace nav {
+namespace {
+
+constexpr float kRadius = 0.5f;
+// Erosion and simplification work in cells, so borders sit within a cell of the ideal line.
+constexpr float kCell = 0.25f;
+
+class NavMeshTest : public ::testing::Test {
+  protected:
+    testing::RecordingLog log;
+    std::shared_ptr<NavMesh> mesh = testing::buildArena(*log.logger);
+};
+
+TEST_F(NavMeshTest, CoversTheFloorAndKeepsAgentsOffObstacles) {
+    EXPECT_GT(mesh->polygonCount(), 0);
+    EXPECT_LE(mesh->boundsMin().x, -20.0f + kRadius + kCell);
+    EXPECT_GE(mesh->boundsMax().z, 20.0f - kRadius - kCell);
+
+    const NearestPoint open = mesh->nearestPoint({-15.0f, 0.3f, -15.0f});
+    ASSERT_EQ(open.status, NavStatus::ok);
+    EXPECT_NEAR(open.point.x, -15.0f, 1e-3f);
+    EXPECT_NEAR(open.point.y, 0.0f, 0.2f);
+    EXPECT_NE(open.polygon, 0u);
+
+    // The centre of the middle box is not walkable: the nearest point lies outside the box,
+    // at least the agent radius from it.
+    const NearestPoint insideBox = mesh->nearestPoint({0.5f, 0.0f, 0.0f});
+    ASSERT_EQ(insideBox.status, NavStatus::ok);
+    const float outside = std::max(std::abs(insideBox.point.x), std::abs(insideBox.point.z));
+    EXPECT_GE(outside, 2.0f + kRadius - kCell);
+    EXPECT_LE(outside, 2.0f + kRadius + 2 * kCell);
+}
+
+TEST_F(NavMeshTest, PointsBeyondTheEdgeClampOrAreNotFound) {
+    const NearestPoint nearEdge = mesh->nearestPoint({21.0f, 0.0f, 0.0f});
+    ASSERT_EQ(nearEdge.status, NavStatus::ok);
+    EXPECT_NEAR(nearEdge.point.x, 20.0f - kRadius, kCell);
+
+    EXPECT_EQ(mesh->nearestPoint({60.0f, 0.0f, 0.0f}).status, NavStatus::notFound);
+    EXPECT_EQ(mesh->samplePosition({21.0f, 0.0f, 0.0f}, 0.5f).status, NavStatus::notFound);
+    EXPECT_EQ(mesh->samplePosition({21.0f, 0.0f, 0.0f}, 2.0f).status, NavStatus::ok);
+    EXPECT_EQ(mesh->samplePosition({0.0f, 0.0f, 0.0f}, -1.0f).status, NavStatus::invalidInput);
+}
+
+TEST_F(NavMeshTest, RaycastStopsAtObstaclesAndRunsThroughOpenFloor) {
+    const RaycastHit blocked = mesh->raycast({-10.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f});
+    ASSERT_EQ(blocked.status, NavStatus::ok);
+    EXPECT_TRUE(blocked.hit);
+    EXPECT_NEAR(blocked.point.x, -2.0f - kRadius, 2 * kCell);
+    EXPECT_NEAR(blocked.fraction, (10.0f - 2.0f - kRadius) / 20.0f, 0.03f);
+    EXPECT_LT(blocked.normal.x, -0.9f);
+
+    const RaycastHit open = mesh->raycast({-15.0f, 0.0f, -15.0f}, {-5.0f, 0.0f, -15.0f});
+    ASSERT_EQ(open.status, NavStatus::ok);
+    EXPECT_FALSE(open.hit);
+    EXPECT_NEAR(open.point.x, -5.0f, 1e-3f);
+
+    EXPECT_EQ(mesh->raycast({60.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}).status, NavStatus::notFound);
+}
+
+TEST_F(NavMeshTest, BytesRoundTripToAnEqualMesh) {
+    const std::vector<std::uint8_t> bytes = mesh->toBytes();
+    auto loaded = NavMesh::fromBytes(bytes, *log.logger);
+    ASSERT_EQ(loaded.status, NavStatus::ok);
+    EXPECT_EQ(loaded.mesh->polygonCount(), mesh->polygonCount());
+    EXPECT_EQ(loaded.mesh->toBytes(), bytes);
+    const glm::vec3 probe{0.5f, 0.0f, 0.0f};
+    const NearestPoint a = mesh->nearestPoint(probe);
+    const NearestPoint b = loaded.mesh->nearestPoint(probe);
+    EXPECT_EQ(a.point, b.point);
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+};
+
+class NavMeshBytesDamage : public NavMeshTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(NavMeshBytesDamage, IsRejectedWithALogLine) {
+    std::vector<std::uint8_t> bytes = mesh->toBytes();
+    GetParam().damage(bytes);
+    auto loaded = NavMesh::fromBytes(bytes, *log.logger);
+    EXPECT_EQ(loaded.status, NavStatus::corruptData);
+    EXPECT_EQ(loaded.mesh, nullptr);
+    EXPECT_TRUE(log.contains("serialised mesh rejected"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, NavMeshBytesDamage,
+    ::testing::Values(DamageCase{"empty", [](auto& b) { b.clear(); }},
+                      DamageCase{"truncated", [](auto& b) { b.resize(b.size() / 2); }},
+                      DamageCase{"extended", [](auto& b) { b.push_back(0); }},
+                      DamageCase{"wrong_magic", [](auto& b) { b[0] = 'X'; }},
+                      DamageCase{"future_version", [](auto& b) { b[4] = 99; }},
+                      DamageCase{"flipped_tile_byte", [](auto& b) { b[b.size() / 2] ^= 0x40; }}),
+    testing::CaseName());
+
+struct InvalidInputCase {
+    const char* name;
+    std::function<void(NavInput&, NavBuildSettings&)> spoil;
+};
+
+class NavMeshInvalidInput : public ::testing::TestWithParam<InvalidInputCase> {};
+
+TEST_P(NavMeshInvalidInput, IsRefusedWithALogLine) {
+    testing::RecordingLog log;
+    NavInput input = testing::arenaInput();
+    NavBuildSettings settings;
+    GetParam().spoil(input, settings);
+    auto built = NavMesh::build(input, settings, *log.logger);
+    EXPECT_EQ(built.status, NavStatus::invalidInput);
+    EXPECT_EQ(built.mesh, nullptr);
+    EXPECT_TRUE(log.contains("nav build"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoiled, NavMeshInvalidInput,
+    ::testing::Values(
+        InvalidInputCase{"no_walkable", [](NavInput& i, auto&) { i.walkable = {}; }},
+        InvalidInputCase{"index_past_vertices",
+                         [](NavInput& i, auto&) { i.walkable.indices[1] = 1000; }},
+        InvalidInputCase{"obstacle_index_past_vertices",
+                         [](NavInput& i, auto&) { i.obstacles.indices.back() = 1000; }},
+        InvalidInputCase{"partial_triangle",
+                         [](NavInput& i, auto&) { i.walkable.indices.pop_back(); }},
+        InvalidInputCase{"nan_vertex",
+                         [](NavInput& i, auto&) {
+                             i.walkable.vertices[0].y = std::numeric_limits<float>::quiet_NaN();
+                         }},
+        InvalidInputCase{"zero_cell_size", [](auto&, NavBuildSettings& s) { s.cellSize = 0; }},
+        InvalidInputCase{"vertical_slope_limit",
+                         [](auto&, NavBuildSettings& s) { s.agentMaxSlope = 90; }},
+        InvalidInputCase{"grid_too_large",
+                         [](NavInput& i, auto&) {
+                             appendFloor(i.walkable, {0, 0, 0}, {5000, 0, 5000});
+                         }}),
+    testing::CaseName());
+
+TEST(NavMeshBuild, NoAreaLeftAfterErosionIsABuildFailure) {
+    testing::RecordingLog log;
+    NavInput input;
+    appendFloor(input.walkable, {0, 0, 0}, {0.6f, 0, 0.6f});
+    auto built = NavMesh::build(input, NavBuildSettings{}, *log.logger);
+    EXPECT_EQ(built.status, NavStatus::buildFailed);
+}
+
+}  // namespace
+}  // namespace nav
