@@ -1,0 +1,1 @@
+#include "arena/base_mono.hpp"

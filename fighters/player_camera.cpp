@@ -1,0 +1,4 @@
+// The follow camera of the local fighter.
+#include "fighters/player_manager.hpp"
+
+void PlayerManager::cameraLateSteps() {}

@@ -1,0 +1,463 @@
+#include "fighters/player_manager.hpp"
+
+#include <limits>
+
+#include "anim/animator.hpp"
+#include "arena/gift_box_script.hpp"
+#include "arena/minion_script.hpp"
+#include "engine/device.hpp"
+#include "fighters/match_clock.hpp"
+#include "match/game_manager.hpp"
+#include "match/prefs.hpp"
+#include "match/score_manager.hpp"
+#include "match/statics.hpp"
+#include "match/ui_text.hpp"
+#include "netsync/network_system.hpp"
+#include "netsync/network_view.hpp"
+
+namespace {
+struct FighterSlot {
+    engine::Ref<PlayerManager> instance;
+};
+netsync::NetworkSystem* network(engine::Device& device) {
+    return device.findState<netsync::NetworkSystem>();
+}
+}  // namespace
+
+PlayerManager* PlayerManager::instance(engine::Device& device) {
+    return device.state<FighterSlot>().instance.get();
+}
+void PlayerManager::setInstance(engine::Device& device, PlayerManager* fighter) {
+    device.state<FighterSlot>().instance = engine::Ref<PlayerManager>(fighter);
+}
+
+netsync::NetworkView* PlayerManager::view() const {
+    return getComponent<netsync::NetworkView>();
+}
+int PlayerManager::viewId() const {
+    auto* v = view();
+    return v ? v->viewId() : 0;
+}
+bool PlayerManager::isMine() const {
+    auto* v = view();
+    return v && v->isMine();
+}
+anim::Animator* PlayerManager::animator() const {
+    return getComponentInChildren<anim::Animator>(true);
+}
+
+void PlayerManager::setSkinMaterial(const std::string& material) {
+    skinMaterial = material;
+}
+
+// ---- start-up
+
+void PlayerManager::start() {
+    // A copy owned elsewhere learns isBot from its first record; its start-up waits for it,
+    // so that a bot's copy never runs the player start-up.
+    if (!isMine() && !recordReceived_) {
+        startUpPending_ = true;
+        return;
+    }
+    runStartUp();
+}
+
+void PlayerManager::runStartUp() {
+    startUpPending_ = false;
+    startedUp_ = true;
+    Statics& statics = Statics::of(device());
+    GameManager* gm = GameManager::Instance(device());
+    if (!statics.timeLimit) {
+        gameTimer = std::numeric_limits<float>::max();
+        if (gm && gm->timePanel) gm->timePanel->setActive(false);
+    } else {
+        gameTimer = match_clock::kClassicSeconds;
+    }
+    moveSpeed = statics.gameMode == 0 ? 5.25f : 3.0f;
+    sharedStartUp();
+    if (isBot)
+        botStartUp();
+    else
+        playerStartUp();
+}
+
+void PlayerManager::sharedStartUp() {
+    Statics& statics = Statics::of(device());
+    statics.baseHealth = statics.gameMode == 1 ? 80 : 10;
+    Health = maxHealth = static_cast<float>(statics.baseHealth);
+    setCollisionLayer(roomIndex + 15);
+    bodySetUp();
+    targetMovePos = transform().position();
+    makeHud(statics.gameMode == 1 ? playerUiPrefabArena : playerUiPrefab);
+    statics.listem[viewId()] = engine::Ref<engine::GameObject>(gameObject());
+    actionTimer = 7.0f;
+    if (GameManager* gm = GameManager::Instance(device());
+        gm && roomIndex >= 0 && roomIndex < static_cast<int>(gm->captureEffects.size()))
+        captureEffect = gm->captureEffects[static_cast<std::size_t>(roomIndex)];
+    enableAgent(true);
+}
+
+void PlayerManager::makeHud(const engine::TemplateRef& which) {
+    if (which.empty()) {
+        device().log().warn(
+            "<Color=Red><b>Missing</b></Color> PlayerUiPrefab reference on player Prefab.");
+        return;
+    }
+    engine::GameObject* hud = device().instantiate(which.name);
+    ui = engine::Ref<engine::GameObject>(hud);
+    if (hud && hud->sendMessage("SetTarget", engine::Ref<engine::GameObject>(gameObject())) == 0)
+        device().log().error("SendMessage SetTarget has no receiver on '{}'", hud->name());
+}
+
+// Every part of the fighter shares one layer, on which collisions are off, so a fighter's
+// parts never collide with each other.
+void PlayerManager::setCollisionLayer(int layer) {
+    gameObject().setLayer(layer);
+    if (auto* r = ragdoll.get())
+        r->forEachInSubtree([layer](engine::GameObject& o) { o.setLayer(layer); });
+    if (auto* s = skin.get())
+        if (auto* parent = s->transform().parent()) {
+            parent->gameObject().setLayer(layer);
+            for (auto* child : parent->children()) child->gameObject().setLayer(layer);
+        }
+}
+
+void PlayerManager::playerStartUp() {
+    GameManager* gm = GameManager::Instance(device());
+    if (gm && !prefs(device()).hasKey("NotFirstTime1") && gm->tutorial)
+        gm->tutorial->setActive(false);
+    locations.clear();
+    if (auto* anchors = transform().find("Locations"))
+        for (auto* child : anchors->children()) locations.emplace_back(&child->gameObject());
+    if (isMine()) setInstance(device(), this);
+    Nickname = ownerNickname();
+    setHudName(Nickname);
+    if (auto* board = Statics::of(device()).scoreManager.get())
+        board->colorList[Nickname] = skinColour();
+    if (gm) {
+        gm->kills[Nickname] = kills;
+        if (isMine()) gm->playerName = Nickname;
+    }
+    isReady = true;
+    selectedModelPrefab = Statics::of(device()).selectedModelPrefab;
+    saveTap = engine::Ref<engine::GameObject>(device().find("/Canvas/CanvasPivot/SaveTap/Slider"));
+    if (auto* slider = saveTap.get())
+        if (auto* parent = slider->transform().parent()) parent->gameObject().setActive(false);
+    invoke("tutorialDelay", 0.3f);
+}
+
+// The owner's network nickname; another member's fighter that carries the local player's
+// nickname is shown with a leading blank.
+std::string PlayerManager::ownerNickname() const {
+    auto* n = network(device());
+    if (!n) return Nickname;
+    const net::ActorNumber owner = n->client().ownerOf(viewId());
+    std::string name;
+    for (const auto& p : n->client().players())
+        if (p.actor == owner) name = p.nickname;
+    if (!isMine() && name == n->client().nickname()) name = " " + name;
+    return name;
+}
+
+void PlayerManager::onEnable() {
+    sceneLoadedHandler_ =
+        device().scenes().onSceneLoaded([this](const std::string&) { onSceneLoaded(); });
+}
+
+void PlayerManager::onDisable() {
+    device().scenes().removeSceneLoaded(sceneLoadedHandler_);
+}
+
+void PlayerManager::onSceneLoaded() {
+    if (!groundBelow(5.0f)) transform().setPosition({0.0f, 5.0f, 0.0f});
+    makeHud(playerUiPrefab);
+}
+
+// ---- frames
+
+void PlayerManager::update() {
+    if (!startedUp_) return;
+    sharedFrameSteps();
+    if (isBot)
+        botFrameSteps();
+    else
+        playerFrameSteps();
+}
+
+void PlayerManager::lateUpdate() {
+    if (!startedUp_) return;
+    carryLateSteps();
+    if (!isBot) playerLateSteps();
+}
+
+void PlayerManager::sharedFrameSteps() {
+    if (auto* target = lockedPlayer.get())
+        targetPlayerDistance =
+            glm::distance(transform().position(), target->transform().position());
+    if (auto* minion = locked.get())
+        targetMinionDistance =
+            glm::distance(transform().position(), minion->transform().position());
+    if (!modelSpawned && selectedModelPrefab != -1) {
+        fitOutfit();
+        modelSpawned = true;
+    }
+    agentFollowsThrowState();
+    if (auto* board = Statics::of(device()).scoreManager.get()) {
+        auto entry = board->scoreList.find(Nickname);
+        if (entry == board->scoreList.end())
+            board->scoreList[Nickname] = minionCount;
+        else if (entry->second != -1)
+            entry->second = minionCount;
+    }
+    const float dt = device().time().deltaTime;
+    actionTimer += dt;
+    attackTimer += dt;
+    if (comboCount > 1) {
+        comboCount = 0;
+        textPop("COMBO");
+    }
+    if (beingCarried && !carriedBy) releaseRPC();
+    if (beingCarried || holdingPlayer != 0)
+        if (auto* a = animator()) a->setBool("attack", false);
+    healthCheck();
+    growthSteps();
+    if (auto* s = shadow.get()) s->setActive(!beingCarried && !onAir);
+}
+
+void PlayerManager::healthCheck() {
+    maxHealth = static_cast<float>(minionCount + Statics::of(device()).baseHealth);
+    if (Health > maxHealth) Health = maxHealth;
+}
+
+// Device-wide effects (clock, HUD, death, input) act only for the fighter this device owns;
+// readiness is counted for every human copy.
+void PlayerManager::playerFrameSteps() {
+    GameManager* gm = GameManager::Instance(device());
+    const bool own = isMine();
+    if (own && gm && gm->minionsInstantiated) runMatchClock();
+    if (own && gm) setLabel(gm->killText.get(), std::to_string(killCount));
+    if (own && Health <= 0.0f) {
+        deathSequence();
+        return;
+    }
+    if (own && gm)
+        if (auto* bar = gm->healthBarAnimator.get())
+            bar->setBool("isOpen", Health / maxHealth < 0.4f || static_cast<bool>(lockedPlayer));
+    if (own) decayEscapeSlider();
+    if (isReady && !isReadySent) {
+        isReadySent = true;
+        if (gm) ++gm->readyCount;
+    }
+    if (attackTimer > 0.5f)
+        if (auto* a = animator()) a->setBool("attack", false);
+    if (own) {
+        controlSteps();
+        carryScheduling();
+    }
+}
+
+void PlayerManager::runMatchClock() {
+    const float dt = device().time().deltaTime;
+    timeTick += dt;
+    gameTimer -= dt;
+    engine::GameObject* timeLabel = clockLabel();
+    anim::Animator* panel = nullptr;
+    if (timeLabel && timeLabel->transform().parent())
+        panel = timeLabel->transform().parent()->gameObject().getComponent<anim::Animator>();
+    switch (match_clock::pulse(gameTimer, timeTick)) {
+        case match_clock::Pulse::Open:
+            if (panel) panel->setTrigger("open");
+            break;
+        case match_clock::Pulse::HoldOpen:
+            if (panel) {
+                panel->setBool("stay", true);
+                panel->setTrigger("open");
+            }
+            break;
+        case match_clock::Pulse::None:
+            break;
+    }
+    clockText = match_clock::label(gameTimer);
+    setLabel(timeLabel, clockText);
+    if (gameTimer <= 0.0f) endGame();
+}
+
+void PlayerManager::playerLateSteps() {
+    if (!isMine()) return;
+    resizeHealthBar();
+    cameraLateSteps();
+    faceTargetLateStep();
+}
+
+void PlayerManager::deathSequence() {
+    for (auto* o : device().findGameObjectsWithTag("Minion")) device().destroy(*o);
+    for (auto* o : device().findGameObjectsWithTag("Player")) device().destroy(*o);
+    if (GameManager* gm = GameManager::Instance(device())) {
+        if (gm->deathUI) gm->deathUI->setActive(true);
+        gm->deathDelay();
+    }
+    playDeathTune();
+    hapticPulse(device(), engine::HapticType::Warning);
+}
+
+void PlayerManager::endGame() {
+    stopMusicAndPlayEnd();
+    hapticPulse(device(), engine::HapticType::Warning);
+    for (auto* o : device().findGameObjectsWithTag("Minion")) device().destroy(*o);
+    if (auto* board = Statics::of(device()).scoreManager.get()) board->showScores();
+    if (auto* n = network(device())) n->client().destroyAll();
+}
+
+void PlayerManager::onDestroy() {
+    GameManager* gm = GameManager::Instance(device());
+    if (gm && !(gm->deathUI && gm->deathUI->activeSelf()))
+        if (auto* board = Statics::of(device()).scoreManager.get()) board->scoreList[Nickname] = -1;
+}
+
+// ---- operations other concerns call
+
+void PlayerManager::captureM(MinionScript& minion, bool isDead) {
+    if (auto* v = view()) v->rpc("captureMinion", {minion.minionID, isDead ? -1 : viewId()});
+}
+
+void PlayerManager::setMinionTarget(int minionID, int targetMinionID) {
+    if (auto* v = view()) v->rpc("setMinionTargetRPC", {minionID, targetMinionID});
+}
+
+void PlayerManager::captureAll() {
+    for (int id = 0; id < 83; ++id)
+        if (auto* v = view()) v->rpc("captureMinion", {id, viewId()});
+}
+
+// ---- RPC handlers
+
+// Minion ids and gift indices arrive from other devices: out-of-range values are refused
+// before they index the registry.
+void PlayerManager::setMinionTargetRPC(int minionID, int targetMinionID) {
+    if (!Statics::isMinionId(minionID) ||
+        (targetMinionID != -1 && !Statics::isMinionId(targetMinionID))) {
+        device().log().warn("setMinionTargetRPC refused: minion ids {} / {} out of range", minionID,
+                            targetMinionID);
+        return;
+    }
+    Statics& statics = Statics::of(device());
+    MinionScript* minion = statics.minions[static_cast<std::size_t>(minionID)].get();
+    if (!minion) return;
+    if (targetMinionID == -1) {
+        minion->state = 0;
+        minion->target = nullptr;
+        return;
+    }
+    minion->state = 1;
+    MinionScript* target = statics.minions[static_cast<std::size_t>(targetMinionID)].get();
+    minion->target = engine::Ref<engine::GameObject>(target ? &target->gameObject() : nullptr);
+}
+
+void PlayerManager::captureMinion(int minionId, int id) {
+    if (!Statics::isMinionId(minionId)) {
+        device().log().warn("captureMinion refused: minion id {} out of range", minionId);
+        return;
+    }
+    Statics& statics = Statics::of(device());
+    if (MinionScript* target = locked.get();
+        target && target == statics.minions[static_cast<std::size_t>(minionId)].get()) {
+        if (auto* a = animator()) a->setBool("attack", false);
+        locked = nullptr;
+    }
+    statics.minionMasters[static_cast<std::size_t>(minionId)] = id;
+}
+
+void PlayerManager::openGift(int giftIndex, int rnd) {
+    GameManager* gm = GameManager::Instance(device());
+    if (!gm || giftIndex < 0 || giftIndex >= static_cast<int>(gm->gifts.size())) {
+        device().log().warn("openGift refused: gift index {} out of range", giftIndex);
+        return;
+    }
+    if (auto* gift = gm->gifts[static_cast<std::size_t>(giftIndex)].get()) gift->pickedUp(rnd);
+    if (rnd == 1) {
+        Health = maxHealth;
+        invoke("textHeal", 0.9f);
+    } else {
+        invoke("textBomb", 0.9f);
+    }
+}
+
+void PlayerManager::textHeal() {
+    textPop("HEAL");
+}
+void PlayerManager::textBomb() {
+    textPop("BOMB!");
+}
+
+// ---- the streamed record
+
+void PlayerManager::onSerialize(net::StreamWriter& out) {
+    out.write(Health);
+    out.write(maxHealth);
+    out.write(beingCarried);
+    out.write(std::int32_t{holdingPlayer});
+    out.write(isReady);
+    out.write(std::int32_t{minionCount});
+    out.write(isBot);
+    out.write(std::int32_t{selectedModelPrefab});
+}
+
+// A record is applied whole or not at all.
+void PlayerManager::onDeserialize(net::StreamReader& in) {
+    float health = 0, maxH = 0;
+    bool carried = false, ready = false, bot = false;
+    std::int32_t holding = 0, count = 0, outfit = 0;
+    if (!(in.read(health) && in.read(maxH) && in.read(carried) && in.read(holding) &&
+          in.read(ready) && in.read(count) && in.read(bot) && in.read(outfit)))
+        return;
+    Health = health;
+    maxHealth = maxH;
+    beingCarried = carried;
+    holdingPlayer = holding;
+    isReady = ready;
+    minionCount = count;
+    isBot = bot;
+    selectedModelPrefab = outfit;
+    recordReceived_ = true;
+    if (startUpPending_) runStartUp();
+}
+
+void PlayerManager::onOwnershipChanged(bool nowMine) {
+    if (nowMine && isBot) enableAgent(true);
+}
+
+void registerFighter(engine::Registry& registry) {
+    registry.add<PlayerManager>("PlayerManager")
+        .field("camOffset", &PlayerManager::camOffset)
+        .field("skin", &PlayerManager::skin)
+        .field("skinMaterial", &PlayerManager::skinMaterial)
+        .field("ragdoll", &PlayerManager::ragdoll)
+        .field("rightHand", &PlayerManager::rightHand)
+        .field("headPos", &PlayerManager::headPos)
+        .field("spineBone", &PlayerManager::spineBone)
+        .field("stunEffect", &PlayerManager::stunEffect)
+        .field("shadow", &PlayerManager::shadow)
+        .field("hitEffect", &PlayerManager::hitEffect)
+        .field("guide", &PlayerManager::guide)
+        .field("killPop", &PlayerManager::killPop)
+        .field("playerUiPrefab", &PlayerManager::playerUiPrefab)
+        .field("playerUiPrefabArena", &PlayerManager::playerUiPrefabArena)
+        .method("textHeal", &PlayerManager::textHeal)
+        .method("textBomb", &PlayerManager::textBomb)
+        .method("tutorialDelay", &PlayerManager::tutorialDelay)
+        .method("disablePop", &PlayerManager::disablePop)
+        .method("captureAll", &PlayerManager::captureAll)
+        .method("hitMinionM", &PlayerManager::hitMinionM)
+        .method("release", &PlayerManager::release)
+        .method("init", &PlayerManager::init);
+}
+
+void registerFighterRpcs(netsync::RpcTable& rpcs) {
+    rpcs.add<PlayerManager>("hitPlayerRPC", &PlayerManager::hitPlayerRPC);
+    rpcs.add<PlayerManager>("carried", &PlayerManager::carried);
+    rpcs.add<PlayerManager>("openGift", &PlayerManager::openGift);
+    rpcs.add<PlayerManager>("captureMinion", &PlayerManager::captureMinion);
+    rpcs.add<PlayerManager>("setMinionTargetRPC", &PlayerManager::setMinionTargetRPC);
+    rpcs.add<PlayerManager>("textPop", &PlayerManager::textPop);
+    rpcs.add<PlayerManager>("killBot", &PlayerManager::killBot);
+}

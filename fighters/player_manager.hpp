@@ -1,0 +1,219 @@
+#pragma once
+
+#include <array>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/component.hpp"
+#include "engine/registry.hpp"
+#include "engine/template_ref.hpp"
+#include "netsync/observed.hpp"
+
+namespace anim {
+class Animator;
+}
+namespace netsync {
+class NetworkView;
+}
+
+class MinionScript;
+class GameManager;
+class PlayerUI;
+
+// The fighter: one component serves humans and bots alike (isBot chooses the steps). Every
+// device holds a copy of every fighter; the owning copy streams the record below and every
+// event that must reach all copies travels as an RPC on the fighter's view. The steps of the
+// later concerns (control, hits, carry, bots, growth, camera) live in their own files.
+class PlayerManager : public engine::Component, public netsync::Observed {
+  public:
+    static constexpr int kMinionSlots = 283;
+
+    // Identity and match membership.
+    std::string Nickname;
+    bool isBot = false;
+    int roomIndex = 0;
+    bool isReady = false;
+    bool isReadySent = false;
+    int selectedModelPrefab = 0;
+    bool modelSpawned = false;
+
+    // Health.
+    float Health = 10.0f;
+    float maxHealth = 10.0f;
+
+    // Minions owned.
+    int minionCount = 0;
+    std::array<engine::Ref<MinionScript>, kMinionSlots> minions{};
+    std::vector<engine::Ref<engine::GameObject>> locations;
+
+    // Targets (set by trigger contacts on the owning copy).
+    engine::Ref<PlayerManager> lockedPlayer;
+    engine::Ref<MinionScript> locked;
+    float targetPlayerDistance = 0.0f;
+    float targetMinionDistance = 0.0f;
+
+    // Carry and throw.
+    int holdingPlayer = 0;
+    bool beingCarried = false;
+    engine::Ref<PlayerManager> carriedBy;
+    engine::Ref<engine::GameObject> onTop;
+    bool onAir = false;
+    engine::Ref<engine::GameObject> trw;
+    engine::Ref<PlayerManager> lastThrower;
+    bool saved = false;
+    engine::Ref<engine::GameObject> guideBall;
+
+    // Timers, counters and flags.
+    float actionTimer = 0.0f;
+    float attackTimer = 0.0f;
+    float gameTimer = 120.0f;
+    float timeTick = 0.0f;
+    bool botThrowBool = false;
+    int comboCount = 0;
+    bool comboRight = false;
+    int killCount = 0;
+    int kills = 0;
+
+    // Movement and input.
+    float moveSpeed = 3.0f;
+    glm::vec3 targetMovePos{0.0f};
+    glm::vec3 _input{0.0f};
+    bool dragging = false;
+    bool onReward = false;
+    glm::vec3 patrolPos{0.0f};
+
+    // Camera.
+    glm::vec3 camOffset{0.0f, 9.0f, -7.0f};  // data
+    glm::vec3 camPos{0.0f};
+
+    // Parts of the fighter (data).
+    engine::Ref<engine::GameObject> skin;       // the body mesh; its material is the colour
+    std::string skinMaterial;                   // the body material (the fighter's colour)
+    engine::Ref<engine::GameObject> ragdoll;    // the ragdoll controller's object
+    engine::Ref<engine::GameObject> rightHand;  // carry point
+    engine::Ref<engine::GameObject> headPos;    // hit-effect point
+    engine::Ref<engine::GameObject> spineBone;  // the body that takes the hit impulse
+    engine::Ref<engine::GameObject> stunEffect;
+    engine::Ref<engine::GameObject> shadow;
+    engine::TemplateRef hitEffect;
+    engine::TemplateRef guide;
+    engine::TemplateRef killPop;
+    engine::TemplateRef playerUiPrefab;       // Classic and Last man standing HUD
+    engine::TemplateRef playerUiPrefabArena;  // Arena HUD
+    engine::TemplateRef captureEffect;        // set at start-up from the match manager
+    engine::Ref<engine::GameObject> ui;       // the HUD instance
+    engine::Ref<engine::GameObject> saveTap;  // the escape slider
+
+    // Per device: the fighter whose player start-up ran last (normally the local player's).
+    static PlayerManager* instance(engine::Device& device);
+    static void setInstance(engine::Device& device, PlayerManager* fighter);
+
+    // Operations of the other concerns.
+    void hitPlayer(int damage, int playerID);
+    void captureM(MinionScript& minion, bool isDead);
+    void setMinionTarget(int minionID, int targetMinionID);
+    void endGame();
+    void textPop(std::string text);
+    void captureAll();
+
+    // RPC handlers (every device, on the copy addressed).
+    void setMinionTargetRPC(int minionID, int targetMinionID);
+    void captureMinion(int minionId, int id);
+    void openGift(int giftIndex, int rnd);
+    void hitPlayerRPC(int damage, int playerID);
+    void carried(int id);
+    void killBot();
+
+    // The creation hook's colouring: material slots 0 to 2 of the body.
+    void setSkinMaterial(const std::string& material);
+
+    // The view id of this fighter's network view (0 when it has none).
+    int viewId() const;
+    bool isMine() const;
+    netsync::NetworkView* view() const;
+    anim::Animator* animator() const;
+
+    // engine::Component
+    void start() override;
+    void update() override;
+    void lateUpdate() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // netsync::Observed: the streamed record.
+    void onSerialize(net::StreamWriter& out) override;
+    void onDeserialize(net::StreamReader& in) override;
+    void onOwnershipChanged(bool nowMine) override;
+
+    // Event handlers bound by name (animation events, delayed calls, scene data).
+    void textHeal();
+    void textBomb();
+    void tutorialDelay();
+    void disablePop();
+    void hitMinionM();
+    void release();
+    void init();
+
+    // Last text of the match clock (for summaries and tests).
+    std::string clockText;
+    // The last text pop shown over this fighter.
+    std::string lastPop;
+    bool startedUp() const { return startedUp_; }
+
+  private:
+    // Life cycle.
+    void runStartUp();
+    void sharedStartUp();
+    void playerStartUp();
+    void sharedFrameSteps();
+    void playerFrameSteps();
+    void playerLateSteps();
+    void runMatchClock();
+    void healthCheck();
+    void deathSequence();
+    void onSceneLoaded();
+    void makeHud(const engine::TemplateRef& which);
+    void setCollisionLayer(int layer);
+    std::string ownerNickname() const;
+
+    // Body, agent and presentation.
+    void bodySetUp();
+    void enableAgent(bool enabled);
+    void agentFollowsThrowState();
+    bool groundBelow(float distance) const;
+    glm::vec4 skinColour() const;
+    void fitOutfit();
+    void setHudName(const std::string& name);
+    void resizeHealthBar();
+    void decayEscapeSlider();
+    engine::GameObject* clockLabel() const;
+    void playDeathTune();
+    void stopMusicAndPlayEnd();
+
+    // Steps of the other concerns of the fighter.
+    void botStartUp();
+    void botFrameSteps();
+    void controlSteps();        // joystick, taps, escape
+    void faceTargetLateStep();  // turn toward the target during an attack
+    void carryScheduling();     // automatic throw while carrying
+    void carryLateSteps();      // carry pose, flight after a throw
+    void growthSteps();         // ragdoll stiffness and size
+    void cameraLateSteps();     // follow camera and zoom
+    void releaseRPC();          // free this fighter from its carrier
+
+    int sceneLoadedHandler_ = 0;
+    bool recordReceived_ = false;
+    bool startUpPending_ = false;
+    bool startedUp_ = false;
+};
+
+namespace netsync {
+class RpcTable;
+}
+
+void registerFighter(engine::Registry& registry);
+void registerFighterRpcs(netsync::RpcTable& rpcs);
