@@ -29,6 +29,8 @@ class RoomLab {
     std::vector<std::unique_ptr<Device>> devices;
     // Devices a test leaves out of stepping, to make them vanish.
     std::vector<Device*> frozen;
+    // Anything else to poll every step.
+    std::vector<std::function<void()>> pollers;
 
     Device& add(const std::string& name, const std::string& version = "1.1") {
         devices.push_back(std::make_unique<Device>(name, clock, *connector));
@@ -46,6 +48,7 @@ class RoomLab {
 
     void step(Duration dt = std::chrono::milliseconds(5)) {
         server.step();
+        for (auto& poll : pollers) poll();
         for (auto& d : devices) {
             if (std::find(frozen.begin(), frozen.end(), d.get()) == frozen.end())
                 d->client.service();

@@ -147,14 +147,17 @@ class MemoryServerTransport final : public ServerTransport {
         for (auto it = links_.begin(); it != links_.end();) {
             Link& link = *it->second;
             link.serverLastPoll = now;
-            const bool keep = pollLink(link, handler);
+            polling_ = true;
+            const bool keep = pollLink(link, handler) && !link.serverEnded;
+            polling_ = false;
             it = keep ? std::next(it) : links_.erase(it);
         }
     }
 
     bool send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) override {
         auto it = links_.find(peer);
-        if (it == links_.end() || !it->second->serverSeesLink) return false;
+        if (it == links_.end() || !it->second->serverSeesLink || it->second->serverEnded)
+            return false;
         if (!state_->send(it->second->toClient, channel, bytes)) return false;
         ++stats_.packetsSent;
         stats_.payloadBytesSent += bytes.size();
@@ -166,10 +169,11 @@ class MemoryServerTransport final : public ServerTransport {
 
     void disconnect(PeerId peer) override {
         auto it = links_.find(peer);
-        if (it == links_.end()) return;
+        if (it == links_.end() || it->second->serverEnded) return;
         state_->sendReliable(it->second->toClient, Signal::Close, {});
         it->second->serverEnded = true;
-        links_.erase(it);
+        // A handler may disconnect a peer while poll() walks the links; poll() erases it then.
+        if (!polling_) links_.erase(it);
     }
 
     TrafficStats stats() const override { return stats_; }
@@ -184,9 +188,11 @@ class MemoryServerTransport final : public ServerTransport {
 
     // False when the link is over for the server.
     bool pollLink(Link& link, ServerTransportHandler& handler) {
+        if (link.serverEnded) return false;
         bool open = true;
         state_->drain(link.toServer,
                       [&](Signal signal, Channel channel, const std::vector<std::uint8_t>& bytes) {
+                          if (link.serverEnded) return false;
                           switch (signal) {
                               case Signal::Open:
                                   link.serverSeesLink = true;
@@ -221,6 +227,7 @@ class MemoryServerTransport final : public ServerTransport {
     std::string address_;
     std::map<PeerId, std::shared_ptr<Link>> links_;
     TrafficStats stats_;
+    bool polling_ = false;
 };
 
 class MemoryClientTransport final : public ClientTransport {

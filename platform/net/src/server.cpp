@@ -22,7 +22,8 @@ struct Session {
         : peer(p),
           packets(config.limits.packetsPerSecond, config.limits.packetBurst, now),
           messages(config.limits.messagesPerSecond, config.limits.messageBurst, now),
-          outbox(config.packetBudget) {}
+          outbox(config.packetBudget),
+          complaints(1.0, 10.0, now) {}
 
     PeerId peer;
     Phase phase = Phase::AwaitHello;
@@ -36,8 +37,9 @@ struct Session {
     TokenBucket messages;
     Outbox outbox;
     bool dirty = false;
-    // Complaints about this peer are logged at most once a second; the rest are counted.
-    TimePoint lastComplaint{};
+    // Complaints about a peer are logged in bursts of ten, then one a second; the rest
+    // are counted.
+    TokenBucket complaints;
     std::uint64_t unloggedComplaints = 0;
 };
 
@@ -457,12 +459,10 @@ class Server::Core final : public ServerTransportHandler {
         dirty_.clear();
     }
 
-    // Validate-and-drop: count it, and log it unless this peer was logged within a second.
+    // Validate-and-drop: count it, and log it unless this peer has used up its lines.
     void complain(Session& session, const std::string& what) {
         ++stats_.dropped;
-        const TimePoint now = clock_.now();
-        if (now - session.lastComplaint < std::chrono::seconds(1) &&
-            session.lastComplaint != TimePoint{}) {
+        if (!session.complaints.take(clock_.now())) {
             ++session.unloggedComplaints;
             return;
         }
@@ -472,7 +472,6 @@ class Server::Core final : public ServerTransportHandler {
         } else {
             log_->warn("dropped from peer {} ('{}'): {}", session.peer, session.nickname, what);
         }
-        session.lastComplaint = now;
         session.unloggedComplaints = 0;
     }
 
