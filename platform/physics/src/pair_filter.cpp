@@ -29,7 +29,8 @@ bool PairFilter::mayTouch(const ObjectTag& a, const ObjectTag& b) const {
     }
     if (!layers_.collides(a.layer, b.layer)) return false;
     if (a.body.isNull() || b.body.isNull()) return true;
-    return a.body != b.body && !joints_.contains(a.body, b.body);
+    if (a.body == b.body) return false;
+    return !(a.jointed && b.jointed && joints_.contains(a.body, b.body));
 }
 
 bool needsResponse(const ObjectTag& a, const ObjectTag& b) {
@@ -45,7 +46,7 @@ bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
     const ObjectTag* ta = tagOf(a);
     const ObjectTag* tb = tagOf(b);
-    return ta != nullptr && tb != nullptr && filter_.mayTouch(*ta, *tb);
+    return ta != nullptr && tb != nullptr && ta->touches && tb->touches;
 }
 
 bool FilteringDispatcher::needsResponse(const btCollisionObject* a, const btCollisionObject* b) {

@@ -22,7 +22,8 @@ struct ObjectTag {
     std::uint64_t userData = 0;
     int layer = 0;
     bool trigger = false;
-    bool touches = true;  // false while disabled, and always for a stand-in
+    bool touches = true;   // false while disabled, and always for a stand-in
+    bool jointed = false;  // the body has joints, so the joint table must be asked
     Motion motion = Motion::Static;
 
     [[nodiscard]] ContactSide side() const { return {collider, body, userData, trigger}; }
@@ -71,16 +72,14 @@ class BroadphaseFilter final : public btOverlapFilterCallback {
     const PairFilter& filter_;
 };
 
-// Runs the narrowphase and the solver only for pairs the filter allows.
+// Bullet's own test also asks whether the objects are awake; every pair that reaches it has
+// passed the broadphase filter, which is re-run whenever a filtered property changes.
 class FilteringDispatcher final : public btCollisionDispatcher {
   public:
-    FilteringDispatcher(btCollisionConfiguration* config, const PairFilter& filter)
-        : btCollisionDispatcher(config), filter_(filter) {}
+    explicit FilteringDispatcher(btCollisionConfiguration* config)
+        : btCollisionDispatcher(config) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
-
-  private:
-    const PairFilter& filter_;
 };
 
 }  // namespace physics

@@ -214,13 +214,18 @@ ColliderId World::createCollider(const ColliderDef& def) {
     record.object->setFriction(def.friction);
     record.object->setRestitution(def.restitution);
 
+    const bool isStatic = def.body.isNull();
+    if (isStatic) {
+        impl_->configureStatic(record);
+        record.inWorld = record.enabled;
+    }
+    ObjectTag& tag = *record.tag;
+    btRigidBody& object = *record.object;
+    const bool addNow = isStatic && record.inWorld;
     const ColliderId id = impl_->colliders.insert(std::move(record));
-    ColliderRecord& stored = *impl_->colliders.find(id);
-    stored.tag->collider = id;
-    if (def.body.isNull()) {
-        impl_->configureStatic(stored);
-        stored.inWorld = stored.enabled;
-        if (stored.inWorld) impl_->addObject(*stored.object, false);
+    tag.collider = id;
+    if (addNow) impl_->addObject(object, false);
+    if (isStatic) {
         impl_->aabbsStale = true;
     } else {
         impl_->rebuildBody(def.body, [id](BodyRecord& b) { b.colliders.push_back(id); });

@@ -10,6 +10,7 @@
 namespace physics {
 namespace {
 
+constexpr float kBoundsPrediction = 1.0f;
 constexpr int kTriggerFlag = btCollisionObject::CF_NO_CONTACT_RESPONSE;
 
 int triggerFlag(const ObjectTag& tag) {
@@ -52,6 +53,9 @@ void makeSimulated(btRigidBody& object, const BodyRecord& body) {
 World::Impl::Impl(std::shared_ptr<spdlog::logger> log, const WorldSettings& settings)
     : logger(std::move(log)) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&broadphaseFilter);
+    // Stretch moving bounds ahead of the motion so that objects walking a little each step do
+    // not leave their bounds, and so re-search the tree, every step.
+    broadphase.setVelocityPrediction(kBoundsPrediction);
     world.setGravity(bt::toBt(settings.gravity));
 }
 
@@ -138,16 +142,22 @@ void World::Impl::attachBody(BodyId id, BodyRecord& body) {
     const Pose pose = body.state.pose;
     body.driver = ColliderId{};
     if (body.state.type == BodyType::Dynamic) {
-        const auto drives = [&](ColliderId cid) { return canDrive(*colliders.find(cid)); };
+        const auto drives = [&](ColliderId cid) {
+            const ColliderRecord* c = colliders.find(cid);
+            return c != nullptr && canDrive(*c);
+        };
         const auto it = std::find_if(body.colliders.begin(), body.colliders.end(), drives);
         if (it != body.colliders.end()) body.driver = *it;
     }
     for (ColliderId cid : body.colliders) {
-        ColliderRecord& c = *colliders.find(cid);
+        ColliderRecord* found = colliders.find(cid);
+        if (found == nullptr) continue;
+        ColliderRecord& c = *found;
         const bool isDriver = cid == body.driver;
         c.tag->body = id;
         c.tag->motion = isDriver ? Motion::Dynamic : Motion::Kinematic;
         c.tag->touches = c.enabled;
+        c.tag->jointed = !body.joints.empty();
         if (isDriver) {
             makeSimulated(*c.object, body);
         } else {
@@ -183,7 +193,9 @@ void World::Impl::captureMotion(BodyRecord& body) {
     const btRigidBody* moving = driverObject(body);
     if (moving == nullptr && body.state.type == BodyType::Kinematic && !body.colliders.empty()) {
         // Bullet derives a kinematic object's velocity from its last move.
-        moving = colliders.find(body.colliders.front())->object.get();
+        if (const ColliderRecord* first = colliders.find(body.colliders.front())) {
+            moving = first->object.get();
+        }
     }
     if (moving == nullptr) return;
     body.state.linearVelocity = bt::fromBt(moving->getLinearVelocity());

@@ -106,7 +106,7 @@ struct World::Impl {
     bool aabbsStale = false;
 
     btDefaultCollisionConfiguration config;
-    FilteringDispatcher dispatcher{&config, pairFilter};
+    FilteringDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     BroadphaseFilter broadphaseFilter{pairFilter};
     btSequentialImpulseConstraintSolver solver;
