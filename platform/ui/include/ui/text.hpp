@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "ui/graphic.hpp"
+
+namespace ui {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// A text label: UTF-8 text laid out by the renderer inside the element's rectangle.
+class Text : public Graphic {
+  public:
+    Text() { color = glm::vec4(0.196f, 0.196f, 0.196f, 1.0f); }
+
+    std::string text;
+    int fontSize = 14;  // canvas units
+    TextAnchor alignment = TextAnchor::UpperLeft;
+};
+
+}  // namespace ui
