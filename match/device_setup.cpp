@@ -1,0 +1,39 @@
+#include "match/device_setup.hpp"
+
+#include "anim/animation_system.hpp"
+#include "fighters/player_manager.hpp"
+#include "match/game_manager.hpp"
+#include "match/loading.hpp"
+#include "match/minion_masters_sync.hpp"
+#include "match/player_ui.hpp"
+#include "match/score_manager.hpp"
+#include "netsync/network_system.hpp"
+#include "render/camera_system.hpp"
+
+namespace {
+void registerGameTypes(engine::Registry& registry) {
+    registerFighter(registry);
+    registerGameManager(registry);
+    registerLoading(registry);
+    registerScoreManager(registry);
+    registerPlayerUI(registry);
+    registry.add<MinionMastersSync>("MinionMastersSync");
+}
+}  // namespace
+
+void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
+    netsync::registerNetsync(device.registry());
+    auto& net = device.addSystem<netsync::NetworkSystem>(device, std::move(network));
+    registerFighterRpcs(net.rpcs());
+    anim::installAnimation(device);
+    render::installCameras(device);
+    registerGameTypes(device.registry());
+}
+
+net::ClientSettings gameClientSettings(std::string serverAddress) {
+    net::ClientSettings settings;
+    settings.serverAddress = std::move(serverAddress);
+    settings.appId = "brawl";
+    settings.gameVersion = "1.1";
+    return settings;
+}
