@@ -10,7 +10,7 @@ namespace net::testing {
 
 // Speaks the protocol by hand, to send what a well-behaved client never would.
 class RogueClient final : public ClientTransportHandler {
-public:
+  public:
     explicit RogueClient(std::unique_ptr<ClientTransport> link) : link_(std::move(link)) {}
 
     std::vector<Message> received;
@@ -45,7 +45,7 @@ public:
         for (auto& d : decoded) received.push_back(std::move(d.message));
     }
 
-private:
+  private:
     std::unique_ptr<ClientTransport> link_;
 };
 

@@ -143,6 +143,7 @@ TEST(Membership, DisconnectCleansUpLocallyAndReportsTheCauseLater) {
 TEST(Session, TheServerRefusesOverlongNicknamesAndAFullHouse) {
     ServerConfig config;
     config.limits.maxClients = 1;
+    config.limits.maxNicknameLength = 12;  // a server stricter than the client's own cut
     RoomLab lab(config);
     Device& a = lab.connected("a");
     Device& b = lab.add("b");
@@ -151,8 +152,36 @@ TEST(Session, TheServerRefusesOverlongNicknamesAndAFullHouse) {
 
     a.client.disconnect();
     lab.run(milliseconds(50));
-    Device& longName = lab.add(std::string(40, 'x'));
+    Device& longName = lab.add(std::string(20, 'x'));
     EXPECT_TRUE(lab.runUntil([&] { return longName.events.saw("disconnected Refused"); }));
+}
+
+TEST(Session, ALongNicknameIsCutWithoutSplittingACharacter) {
+    RoomLab lab;
+    std::string name(31, 'a');
+    name += "\xC3\xA9tienne";  // the two-byte letter would straddle byte 32
+    Device& a = lab.connected(name);
+    EXPECT_EQ(a.client.nickname(), std::string(31, 'a'));
+    EXPECT_TRUE(a.log.contains("nickname cut"));
+    Device& b = lab.connected("b");
+    lab.gather(a, {&b});
+    EXPECT_EQ(b.client.players().front().nickname, std::string(31, 'a'));
+}
+
+TEST(Objects, MessagesTooBigForAPacketAreRefusedBeforeAnythingRuns) {
+    RoomLab lab;
+    Device& a = lab.connected("a");
+    lab.gather(a, {});
+    auto fighter = a.client.spawn({.templateName = "Fighter"});
+    ASSERT_TRUE(fighter.ok());
+    const std::vector<Value> huge(10, std::string(500, 'x'));
+    EXPECT_EQ(a.client.spawn({.templateName = "Crate", .data = huge}).status(), Status::TooLarge);
+    ASSERT_EQ(a.client.registerRpc(fighter->root(), "tell", RpcSignature(10, ValueType::String)),
+              Status::Ok);
+    EXPECT_EQ(a.client.rpc(fighter->root(), "tell", huge), Status::TooLarge);
+    EXPECT_TRUE(a.log.contains("a packet holds at most 4096"));
+    EXPECT_EQ(a.bridge.objects.size(), 1U);
+    EXPECT_TRUE(a.bridge.rpcs.empty());
 }
 
 TEST(Objects, LateJoinersReceiveCachedSpawnsInOrderButNotDestroyedOnes) {

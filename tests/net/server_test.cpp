@@ -10,7 +10,7 @@ using std::chrono::milliseconds;
 
 // Two honest members, a and b, and a rogue that joins their room by hand.
 class ServerGuard : public ::testing::Test {
-protected:
+  protected:
     explicit ServerGuard(ServerConfig config = {}) : lab(config) {}
 
     void SetUp() override {
@@ -51,7 +51,8 @@ TEST_F(ServerGuard, OnlyTheOwnerMayStreamAView) {
         lab.run(milliseconds(20));
     }
     EXPECT_TRUE(lab.serverLog.contains("its owner is 1"));
-    for (const int counter : b->bridge.received[fighter]) EXPECT_GE(counter, 0) << "the forged record got through";
+    for (const int counter : b->bridge.received[fighter])
+        EXPECT_GE(counter, 0) << "the forged record got through";
     expectRoomStillWorks();
 }
 
@@ -68,11 +69,14 @@ TEST_F(ServerGuard, OnlyTheMasterMayCloseTheRoomOrDestroyAll) {
 }
 
 TEST_F(ServerGuard, ForgedSpawnsDestroysAndUnknownViewsAreDropped) {
-    rogue->send(msg::Spawn{0, "Fighter", {}, glm::quat(1, 0, 0, 0), {1005}, false, {}});  // a's id range
+    rogue->send(
+        msg::Spawn{0, "Fighter", {}, glm::quat(1, 0, 0, 0), {1005}, false, {}});  // a's id range
     rogue->send(msg::Spawn{0, "Fighter", {}, glm::quat(1, 0, 0, 0), {3001, 3001}, false, {}});
     rogue->send(msg::Destroy{fighter});
     rogue->send(msg::Rpc{0, 4242, "hit", {}});
+    rogue->send(msg::Spawn{0, "Bot", {}, glm::quat(1, 0, 0, 0), {3002}, true, {}});  // not master
     lab.run(milliseconds(100));
+    EXPECT_TRUE(lab.serverLog.contains("room object spawn refused: actor 3"));
     EXPECT_TRUE(lab.serverLog.contains("spawn with view 1005 of another actor"));
     EXPECT_TRUE(lab.serverLog.contains("a view id in use"));
     EXPECT_TRUE(lab.serverLog.contains("neither made it nor is master"));
@@ -93,10 +97,10 @@ TEST_F(ServerGuard, ArgumentsOfTheWrongTypeAreDroppedByTheReceivers) {
 
 TEST_F(ServerGuard, MalformedAndOversizedPacketsAreDroppedWithALogLine) {
     const std::vector<std::vector<std::uint8_t>> garbage = {
-        {0xFF},                                   // unknown kind
-        {kindOf<msg::Rpc>(), 0x02},               // cut short
-        {kindOf<msg::Stream>(), 0x02, 0x80},      // bad flags
-        std::vector<std::uint8_t>(5000, 0x12),    // oversized
+        {0xFF},                                           // unknown kind
+        {kindOf<msg::Rpc>(), 0x02},                       // cut short
+        {kindOf<msg::Stream>(), 0x02, 0x80},              // bad flags
+        std::vector<std::uint8_t>(5000, 0x12),            // oversized
         {kindOf<msg::Hello>(), 0x01, 0x00, 0x00, 0x00}};  // a second hello
     for (const auto& bytes : garbage) rogue->sendRaw(bytes);
     lab.run(milliseconds(100));
@@ -114,7 +118,8 @@ TEST_F(ServerGuard, AFloodIsCutOffWhileOtherRoomsCarryOn) {
     lab.run(milliseconds(100));
 
     for (int burst = 0; burst < 20; ++burst) {
-        for (int i = 0; i < 200; ++i) rogue->send(msg::Rpc{0, fighter, "say", {std::string(200, 'z')}});
+        for (int i = 0; i < 200; ++i)
+            rogue->send(msg::Rpc{0, fighter, "say", {std::string(200, 'z')}});
         lab.step();
     }
     lab.run(milliseconds(200));
@@ -124,6 +129,22 @@ TEST_F(ServerGuard, AFloodIsCutOffWhileOtherRoomsCarryOn) {
     ASSERT_EQ(c.client.rpc(other, "say", {std::string("hello")}), Status::Ok);
     EXPECT_TRUE(lab.runUntil([&] { return !d.bridge.rpcs.empty(); }));
     expectRoomStillWorks();
+}
+
+TEST(ServerSession, APeerThatNeverSaysHelloIsLetGo) {
+    RoomLab lab;
+    RogueClient silent(lab.network.connect("server"));
+    lab.pollers.push_back([&] { silent.poll(); });
+    ASSERT_TRUE(lab.runUntil([&] { return silent.up; }));
+    EXPECT_EQ(lab.server.stats().sessions, 1U);
+    lab.run(std::chrono::seconds(6));
+    EXPECT_TRUE(lab.serverLog.contains("said no hello"));
+    EXPECT_FALSE(silent.up);
+    EXPECT_EQ(lab.server.stats().sessions, 0U);
+    // A client that does say hello stays.
+    Device& a = lab.connected("a");
+    lab.run(std::chrono::seconds(6));
+    EXPECT_TRUE(a.client.isInLobby());
 }
 
 }  // namespace

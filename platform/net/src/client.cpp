@@ -87,6 +87,14 @@ bool withinLimits(std::span<const Value> values, const ValueLimits& limits) {
     return true;
 }
 
+// The longest prefix of at most `limit` bytes that does not split a UTF-8 sequence.
+std::size_t utf8Prefix(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text.size();
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return end;
+}
+
 template <class T>
 T& required(T* p, const char* what) {
     assert(p != nullptr && what);
@@ -176,6 +184,10 @@ class Client::Core final : public ClientTransportHandler {
     }
 
     void setNickname(std::string nickname) {
+        if (nickname.size() > msg::kMaxNicknameLength) {
+            nickname.resize(utf8Prefix(nickname, msg::kMaxNicknameLength));
+            log_->warn("nickname cut to {} bytes: '{}'", msg::kMaxNicknameLength, nickname);
+        }
         nickname_ = std::move(nickname);
         if (phase_ >= Phase::Lobby) queue(Channel::Reliable, msg::SetNickname{nickname_});
         if (auto it = players_.find(actor_); it != players_.end()) it->second = nickname_;
@@ -227,10 +239,12 @@ class Client::Core final : public ClientTransportHandler {
                              request.data,
                              true};
         if (object.views.empty()) return Status::LimitExceeded;
+        if (!encodeFitting(msg::Spawn{actor_, object.templateName, object.position, object.rotation,
+                                      object.views, object.roomObject, object.data})) {
+            return Status::TooLarge;
+        }
         views_.addObject(object);
-        queue(Channel::Reliable,
-              msg::Spawn{actor_, object.templateName, object.position, object.rotation,
-                         object.views, object.roomObject, object.data});
+        outbox_.append(Channel::Reliable, scratch_);
         if (handler_) handler_->onSpawned(object);
         return object;
     }
@@ -291,7 +305,8 @@ class Client::Core final : public ClientTransportHandler {
         }
         if (!withinLimits(args, limits_.values)) return Status::TooLarge;
         msg::Rpc message{actor_, view, std::string(method), std::move(args)};
-        queue(Channel::Reliable, message);
+        if (!encodeFitting(message)) return Status::TooLarge;
+        outbox_.append(Channel::Reliable, scratch_);
         if (handler_) handler_->onRpc(RpcCall{view, message.method, message.args, actor_, true});
         return Status::Ok;
     }
@@ -379,6 +394,17 @@ class Client::Core final : public ClientTransportHandler {
         WireWriter out(scratch_);
         encodeMessage(out, message);
         outbox_.append(channel, scratch_);
+    }
+
+    // Encodes into scratch_; false, with a log line, if the server would refuse its size.
+    bool encodeFitting(const Message& message) {
+        scratch_.clear();
+        WireWriter out(scratch_);
+        encodeMessage(out, message);
+        if (scratch_.size() <= msg::kMaxPacketBytes) return true;
+        log_->error("{} of {} bytes not sent: a packet holds at most {}", messageName(message),
+                    scratch_.size(), msg::kMaxPacketBytes);
+        return false;
     }
 
     void flushOutgoing() {
@@ -485,10 +511,15 @@ class Client::Core final : public ClientTransportHandler {
 
     void onMasterSwitched(const msg::MasterSwitched& m) {
         if (!inRoom() || m.actor != master()) return;
+        std::vector<ViewId> followers;
         for (auto& [id, entry] : views_.views()) {
             if (!views_.followsMaster(id)) continue;
             entry.lastSent.clear();
-            if (handler_) handler_->onOwnerChanged(id, m.actor);
+            followers.push_back(id);
+        }
+        // The handler may remove views as it goes: each one is looked up again.
+        for (const ViewId id : followers) {
+            if (handler_ && views_.view(id) != nullptr) handler_->onOwnerChanged(id, m.actor);
         }
         const Player p = player(m.actor);
         log_->info("the master client is now actor {}", m.actor);
@@ -554,7 +585,9 @@ class Client::Core final : public ClientTransportHandler {
                            valueTypeName(signature[i]));
     }
 
+    // Handlers may destroy objects from inside callbacks: a root already gone is skipped.
     void destroyLocally(ViewId root) {
+        if (views_.object(root) == nullptr) return;
         views_.removeObject(root);
         if (handler_) handler_->onDestroyed(root);
     }
@@ -577,22 +610,26 @@ class Client::Core final : public ClientTransportHandler {
         if (now < nextSerialisation_) return;
         nextSerialisation_ += serialisationInterval_;
         if (nextSerialisation_ <= now) nextSerialisation_ = now + serialisationInterval_;
-        for (auto& [view, entry] : views_.views()) {
-            if (views_.ownerOf(view, master()) != actor_) continue;
+        // A snapshot: the handler may destroy objects while it writes their records.
+        owned_.clear();
+        for (const auto& [view, entry] : views_.views()) {
+            if (views_.ownerOf(view, master()) == actor_) owned_.push_back(view);
+        }
+        for (const ViewId view : owned_) {
             record_.clear();
             handler_->writeStream(view, record_);
-            if (record_.empty()) continue;
+            ViewEntry* entry = views_.view(view);
+            if (entry == nullptr || record_.empty() || !inRoom()) continue;
             if (!withinLimits(record_.values(), limits_.values)) {
                 log_->error("record of view {} exceeds the value limits; not sent", view);
                 continue;
             }
-            scratch_.clear();
-            WireWriter out(scratch_);
-            encodeMessage(out, msg::Stream{view, record_.transform(), record_.values()});
-            if (scratch_ == entry.lastSent && now - entry.lastSentAt < keyframeInterval_) continue;
+            if (!encodeFitting(msg::Stream{view, record_.transform(), record_.values()})) continue;
+            if (scratch_ == entry->lastSent && now - entry->lastSentAt < keyframeInterval_)
+                continue;
             outbox_.append(Channel::Unreliable, scratch_);
-            entry.lastSent = scratch_;
-            entry.lastSentAt = now;
+            entry->lastSent = scratch_;
+            entry->lastSentAt = now;
         }
     }
 
@@ -610,6 +647,7 @@ class Client::Core final : public ClientTransportHandler {
     std::vector<DecodedMessage> decoded_;
     std::vector<std::uint8_t> scratch_;
     StreamWriter record_;
+    std::vector<ViewId> owned_;
     TimePoint nextSerialisation_{};
 };
 

@@ -6,7 +6,7 @@ namespace net {
 
 Result<std::unique_ptr<EmbeddedServer>> EmbeddedServer::start(
     EmbeddedServerOptions options, std::shared_ptr<spdlog::logger> logger) {
-    options.transport.maxPeers = options.config.limits.maxClients;
+    options.transport.maxPeers = peerTableFor(options.config.limits.maxClients);
     auto transport = EnetServerTransport::create(options.transport, logger);
     if (!transport) return transport.status();
     std::unique_ptr<EmbeddedServer> embedded(new EmbeddedServer());

@@ -80,6 +80,11 @@ struct EnetServerTransport::Host {
 
 Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::create(
     const EnetServerOptions& options, std::shared_ptr<spdlog::logger> logger) {
+    if (options.maxPeers == 0 || options.maxPeers > kEnetMaxPeers) {
+        logger->error("a peer table of {} cannot be made: ENet holds 1 to {} peers",
+                      options.maxPeers, kEnetMaxPeers);
+        return Status::LimitExceeded;
+    }
     if (enet_initialize() != 0) return Status::TransportFailed;
     auto host = std::make_unique<Host>();
     host->log = std::move(logger);

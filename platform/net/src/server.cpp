@@ -1,6 +1,7 @@
 #include "net/server.hpp"
 
 #include <cassert>
+#include <deque>
 #include <thread>
 #include <unordered_map>
 
@@ -77,6 +78,7 @@ class Server::Core final : public ServerTransportHandler {
 
     void step() {
         transport_.poll(*this);
+        dropSilentNewcomers();
         flushOutboxes();
         transport_.flush();
     }
@@ -89,7 +91,9 @@ class Server::Core final : public ServerTransportHandler {
     }
 
     void onConnected(PeerId peer) override {
-        sessions_.try_emplace(peer, peer, config_, clock_.now());
+        const TimePoint now = clock_.now();
+        sessions_.try_emplace(peer, peer, config_, now);
+        awaitingHello_.push_back({peer, now + config_.limits.helloTimeout});
         log_->debug("peer {} connected", peer);
     }
 
@@ -251,6 +255,11 @@ class Server::Core final : public ServerTransportHandler {
         Room* room = session.room;
         if (room == nullptr) return complain(session, "spawn outside a room");
         if (m.templateName.empty()) return complain(session, "spawn without a template");
+        if (m.roomObject && room->master() != session.actor) {
+            return complain(session, fmt::format("room object spawn refused: actor {} is not the "
+                                                 "master client",
+                                                 session.actor));
+        }
         for (const ViewId v : m.views) {
             if (actorOfView(v) != session.actor) {
                 return complain(session, fmt::format("spawn with view {} of another actor", v));
@@ -395,6 +404,23 @@ class Server::Core final : public ServerTransportHandler {
         }
     }
 
+    // Connections are checked in the order they came, so only expired ones are looked at.
+    void dropSilentNewcomers() {
+        const TimePoint now = clock_.now();
+        while (!awaitingHello_.empty() && awaitingHello_.front().deadline <= now) {
+            const PeerId peer = awaitingHello_.front().peer;
+            awaitingHello_.pop_front();
+            auto it = sessions_.find(peer);
+            if (it == sessions_.end() || it->second.phase != Phase::AwaitHello) continue;
+            log_->warn(
+                "peer {} said no hello within {} ms; disconnected", peer,
+                std::chrono::duration_cast<std::chrono::milliseconds>(config_.limits.helloTimeout)
+                    .count());
+            transport_.disconnect(peer);
+            sessions_.erase(it);
+        }
+    }
+
     void forget(Session& session) {
         if (session.room != nullptr) leave(session);
         if (session.admitted) --admitted_;
@@ -482,6 +508,11 @@ class Server::Core final : public ServerTransportHandler {
     std::unordered_map<PeerId, Session> sessions_;
     RoomDirectory rooms_;
     std::size_t admitted_ = 0;
+    struct Newcomer {
+        PeerId peer;
+        TimePoint deadline;
+    };
+    std::deque<Newcomer> awaitingHello_;
     std::vector<PeerId> dirty_;
     std::vector<DecodedMessage> decoded_;
     std::vector<std::uint8_t> scratch_;

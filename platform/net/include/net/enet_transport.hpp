@@ -21,6 +21,16 @@ struct EnetLimits {
     std::uint32_t timeoutMaximumMs = 8000;
 };
 
+// ENet numbers peers in 12 bits: a host holds at most this many.
+constexpr std::size_t kEnetMaxPeers = 4095;
+
+// ENet's peer table for a server of `maxClients`: a few spare slots, so that a connection
+// beyond the limit is told the server is full instead of meeting silence.
+constexpr std::size_t peerTableFor(std::size_t maxClients) {
+    const std::size_t wanted = maxClients + maxClients / 16 + 4;
+    return wanted < kEnetMaxPeers ? wanted : kEnetMaxPeers;
+}
+
 struct EnetServerOptions {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 0;     // 0: an ephemeral port, see EnetServerTransport::port()

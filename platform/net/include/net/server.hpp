@@ -18,13 +18,16 @@ struct ServerLimits {
     std::size_t maxClients = 4000;
     std::size_t maxRooms = 1000;
     std::uint8_t maxPlayersPerRoom = 16;
-    std::size_t maxNicknameLength = 32;
-    std::size_t maxPacketBytes = 4096;
+    std::size_t maxNicknameLength = msg::kMaxNicknameLength;
+    std::size_t maxPacketBytes = msg::kMaxPacketBytes;
     double packetsPerSecond = 120.0;
     double packetBurst = 240.0;
     double messagesPerSecond = 600.0;
     double messageBurst = 1200.0;
     std::size_t maxObjectsPerRoom = 256;
+    // A peer that connects but does not say hello within this long is let go, so that idle
+    // connections cannot fill the peer table.
+    Duration helloTimeout = std::chrono::seconds(5);
 };
 
 struct ServerConfig {
