@@ -8,6 +8,7 @@
 #include "engine/device.hpp"
 #include "fighters/match_clock.hpp"
 #include "match/game_manager.hpp"
+#include "match/match_record.hpp"
 #include "match/prefs.hpp"
 #include "match/score_manager.hpp"
 #include "match/statics.hpp"
@@ -305,6 +306,7 @@ void PlayerManager::endGame() {
     hapticPulse(device(), engine::HapticType::Warning);
     for (auto* o : device().findGameObjectsWithTag("Minion")) device().destroy(*o);
     if (auto* board = Statics::of(device()).scoreManager.get()) board->showScores();
+    recordMatchEnd(device());
     if (auto* n = network(device())) n->client().destroyAll();
 }
 

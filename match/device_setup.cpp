@@ -6,9 +6,11 @@
 #include "match/loading.hpp"
 #include "match/minion_masters_sync.hpp"
 #include "match/player_ui.hpp"
+#include "match/quick_match.hpp"
 #include "match/score_manager.hpp"
 #include "netsync/network_system.hpp"
 #include "render/camera_system.hpp"
+#include "ui/registration.hpp"
 
 namespace {
 void registerGameTypes(engine::Registry& registry) {
@@ -17,6 +19,7 @@ void registerGameTypes(engine::Registry& registry) {
     registerLoading(registry);
     registerScoreManager(registry);
     registerPlayerUI(registry);
+    registerQuickMatch(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");
 }
 }  // namespace
@@ -25,6 +28,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     netsync::registerNetsync(device.registry());
     auto& net = device.addSystem<netsync::NetworkSystem>(device, std::move(network));
     registerFighterRpcs(net.rpcs());
+    ui::installUi(device);
     anim::installAnimation(device);
     render::installCameras(device);
     registerGameTypes(device.registry());

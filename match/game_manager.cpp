@@ -128,6 +128,7 @@ void GameManager::startPlayWhenReady() {
     if (statics.gameMode == 0) {
         if (readyCount >= statics.userCount && !minionsInstantiated) {
             minionsInstantiated = true;
+            device().log().debug("Play starts in frame {}", device().time().frameCount);
             if (engine::GameObject* spawner = device().find("MinionSpawner"))
                 spawner->sendMessage("spawn");
             if (Loading* overlay = Loading::instance(device()))
@@ -201,9 +202,8 @@ void GameManager::LoadArena() {
     auto* n = network(device());
     if (!n) return;
     if (!n->client().isMasterClient())
-        device().log().error(
-            "PhotonNetwork : Trying to Load a level but we are not the master Client");
-    device().log().info("PhotonNetwork : Loading Level : {}", n->client().playerCount());
+        device().log().error("Trying to load a level, but only the master client should load one");
+    device().log().info("Loading the level for {} players", n->client().playerCount());
     networkedLevelLoad(device(), "Match-Room for " + std::to_string(n->client().playerCount()));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/device.hpp"
+#include "match/ui_text.hpp"
 #include "netsync/network_system.hpp"
 
 namespace {
@@ -27,12 +28,7 @@ void Loading::start() {
 }
 
 void Loading::showBar() {
-    // The bar is a plain object until the UI layer draws it: its width is its x scale.
-    if (engine::GameObject* b = bar.get()) {
-        glm::vec3 s = b->transform().localScale();
-        s.x = f;
-        b->transform().setLocalScale(s);
-    }
+    setWidth(bar.get(), f);
 }
 
 engine::Routine Loading::LoadAsyncScene() {

@@ -8,7 +8,7 @@
 // The fighter HUD: a name tag that follows its fighter. It learns its fighter through the
 // "SetTarget" message and the name to show through "SetName".
 class PlayerUI : public engine::Component {
-public:
+  public:
     engine::Ref<engine::GameObject> target;
     engine::Ref<engine::GameObject> nameText;  // data: the label showing the name
     std::string shownName;

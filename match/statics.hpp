@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <string_view>
 
 #include "engine/device.hpp"
 #include "engine/haptics.hpp"
@@ -44,6 +45,10 @@ struct Statics {
 
     static bool isMinionId(int id) { return id >= 0 && id < kMinionSlots; }
 };
+
+// The three modes, each a pair of values: "classic" (clock), "lastman" and "arena". False for
+// any other name, leaving the state as it was.
+bool selectGameMode(Statics& statics, std::string_view mode);
 
 // The haptic gate: every pulse request of the game goes through here and is dropped unless
 // vibration is on.

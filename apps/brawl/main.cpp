@@ -1,21 +1,100 @@
-// brawl: the game. Headless it runs the scenes frame by frame with a fixed frame time.
+// brawl: the game. It starts a device with the game's layers, joins a match (through an
+// embedded server unless --server names one) and runs it, headless frame by frame with a
+// fixed frame time, until the match is over or --frames runs out; then it prints a summary.
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 
 #include "engine/device.hpp"
 #include "engine/log.hpp"
+#include "match/device_setup.hpp"
+#include "match/match_record.hpp"
+#include "match/prefs.hpp"
+#include "match/quick_match.hpp"
+#include "match/statics.hpp"
+#include "net/clock.hpp"
+#include "net/enet_connector.hpp"
 #include "options.hpp"
+#include "store/data_directory.hpp"
+#include "store/settings_store.hpp"
 
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+constexpr int kDefaultFrames = 1800;                // modes without a clock: 30 s of play
+constexpr int kClassicFrameCeiling = 60 * 60 * 10;  // a Classic match that never ends
 
-std::string defaultDataDir() { return BRAWL_DATA_DIR; }
+std::string defaultDataDir() {
+    return BRAWL_GAME_DATA;
+}
 
-int runHeadless(engine::Device& device, const Options& options) {
-    const int frames = options.frames > 0 ? options.frames : 600;
-    for (int i = 0; i < frames && !device.facts().quitRequested; ++i) device.tick(kHeadlessFrameTime);
-    std::printf("brawl: ran %lld frames of scene '%s'\n", device.time().frameCount,
-                device.scenes().activeSceneName().c_str());
+void installStore(engine::Device& device, const Options& options,
+                  const std::shared_ptr<spdlog::logger>& logger) {
+    std::optional<std::filesystem::path> chosen;
+    if (!options.storeDir.empty()) chosen = options.storeDir;
+    const auto folder = store::resolveDataDirectory(chosen, store::processEnvironment());
+    if (folder.status != store::StoreStatus::ok) {
+        device.log().warn("No folder for the settings store: settings last for this run only");
+        return;
+    }
+    auto opened = store::SettingsStore::open({.directory = folder.path, .logger = logger});
+    if (!opened.store) {
+        device.log().warn("Settings store unavailable: settings last for this run only");
+        return;
+    }
+    installPrefs(device, std::move(*opened.store));
+}
+
+// Classic ends by its clock; the other modes run for --frames.
+int frameBudget(const Options& options) {
+    if (options.frames > 0) return options.frames;
+    return options.mode == "classic" ? kClassicFrameCeiling : kDefaultFrames;
+}
+
+// Members of one match must run at the same speed, so a match with other humans keeps to
+// real time; alone against bots the frames run as fast as they can.
+void runHeadless(engine::Device& device, const Options& options) {
+    const int frames = frameBudget(options);
+    const bool paced = options.humans > 1;
+    const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<float>(kHeadlessFrameTime));
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
+        device.tick(kHeadlessFrameTime);
+        if (MatchRecord::of(device).ended) break;
+        if (paced) {
+            next += frameTime;
+            std::this_thread::sleep_until(next);
+        }
+    }
+}
+
+// Nobody reads the first-time tutorials of a headless run, and they pause play until the
+// player drags.
+void skipFirstTimeTutorials(engine::Device& device) {
+    prefs(device).setInt("NotFirstTime1", 1);
+    prefs(device).setInt("NotFirstTime2", 1);
+}
+
+bool writeReport(const std::string& path, const MatchRecord& record) {
+    std::ofstream out(path);
+    out << toJson(record).dump(2) << '\n';
+    return static_cast<bool>(out);
+}
+
+int finish(engine::Device& device, const Options& options) {
+    const MatchRecord record = reportedRecord(device);
+    std::printf("brawl: %lld frames\n%s", static_cast<long long>(device.time().frameCount),
+                describe(record).c_str());
+    if (!options.report.empty() && !writeReport(options.report, record)) {
+        std::fprintf(stderr, "brawl: cannot write the report to %s\n", options.report.c_str());
+        return 1;
+    }
+    if (options.mode == "classic" && options.frames <= 0 && !record.ended) {
+        std::fprintf(stderr, "brawl: the match did not end\n");
+        return 1;
+    }
     return 0;
 }
 
@@ -34,13 +113,24 @@ int main(int argc, char** argv) {
     settings.seed = options.seed;
     settings.logger = engine::makeLogger(log);
     settings.facts = engine::readMachineFacts();
+    auto logger = settings.logger;
     engine::Device device(std::move(settings));
+
+    net::SteadyClock clock;
+    net::EnetConnector connector(logger);
+    setUpGameDevice(device, {logger, &clock, &connector});
+    installStore(device, options, logger);
+    selectGameMode(Statics::of(device), options.mode);
+    LaunchSettings::of(device).serverAddress = options.server;
+    LaunchSettings::of(device).humans = options.humans;
 
     const std::string scene = options.scene.empty() ? "Loading" : options.scene;
     if (auto status = device.scenes().loadScene(scene); !status) {
         std::fprintf(stderr, "brawl: cannot start: %s\n", status.message().c_str());
         return 1;
     }
-    if (!options.headless) device.log().info("No window yet: running headless");
-    return runHeadless(device, options);
+    if (!options.headless) std::printf("brawl: no window in this build: running headless\n");
+    if (!options.autoplay) skipFirstTimeTutorials(device);
+    runHeadless(device, options);
+    return finish(device, options);
 }

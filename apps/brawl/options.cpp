@@ -4,20 +4,28 @@
 
 std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     CLI::App app{"brawl: a party brawler for up to four players and bots"};
-    app.add_flag("--headless", out.headless, "Run without a window, frame by frame with a fixed frame time");
-    app.add_option("--frames", out.frames, "Stop after this many frames")->check(CLI::Range(1, 100000000));
+    app.add_flag("--headless", out.headless,
+                 "Run without a window, frame by frame with a fixed frame time");
+    app.add_option("--frames", out.frames, "Stop after this many frames")
+        ->check(CLI::Range(1, 100000000));
     std::uint64_t seed = 0;
-    auto* seedOption = app.add_option("--seed", seed, "Seed of the shared random generator (default: the clock)");
+    auto* seedOption =
+        app.add_option("--seed", seed, "Seed of the shared random generator (default: the clock)");
     app.add_option("--scene", out.scene, "Start in this scene");
-    app.add_option("--data", out.dataDir, "Folder of the game's data files")->check(CLI::ExistingDirectory);
-    app.add_option("--store", out.storeDir, "Folder of the settings store (default: BRAWL_DATA_DIR or the user's data folder)");
+    app.add_option("--data", out.dataDir, "Folder of the game's data files")
+        ->check(CLI::ExistingDirectory);
+    app.add_option(
+        "--store", out.storeDir,
+        "Folder of the settings store (default: BRAWL_DATA_DIR or the user's data folder)");
     app.add_option("--log-file", out.logFile, "Also write the log to this file");
     app.add_option("--log-level", out.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
     app.add_option("--mode", out.mode, "Game mode: classic, lastman or arena")
         ->check(CLI::IsMember({"classic", "lastman", "arena"}));
     app.add_option("--server", out.server, "Room server HOST:PORT (default: an embedded server)");
-    app.add_option("--humans", out.humans, "Human players to wait for before the match starts")
+    app.add_option(
+           "--humans", out.humans,
+           "Human players to wait for before the match starts (above 1, frames keep to real time)")
         ->check(CLI::Range(1, 4));
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");

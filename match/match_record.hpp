@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/device.hpp"
+
+// What a device saw of its match, for the program's summary and for tests: the seats with
+// their fighters, the clock, and whether the end step ran. Taken live, or kept as it was
+// when the match ended (the end step destroys every networked object).
+struct MatchRecord {
+    struct Seat {
+        int roomIndex = 0;
+        std::string nickname;
+        bool isBot = false;
+        bool isMine = false;
+        float health = 0.0f;
+        int kills = 0;
+    };
+
+    std::string scene;
+    std::string clock;
+    bool ended = false;
+    int userCount = 0;
+    std::vector<Seat> seats;  // by room index
+
+    static MatchRecord& of(engine::Device& device) { return device.state<MatchRecord>(); }
+};
+
+// The fighters of the device's current scene, as a record (not stored).
+MatchRecord liveRecord(engine::Device& device);
+// Keeps the live record as the match's final one; called by the end step before it clears
+// the room.
+void recordMatchEnd(engine::Device& device);
+// The record to report: the final one once the match ended, else a live one.
+MatchRecord reportedRecord(engine::Device& device);
+
+std::string describe(const MatchRecord& record);
+nlohmann::json toJson(const MatchRecord& record);

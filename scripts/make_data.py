@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""Writes the game's scenes and templates under data/ from the layouts below.
+
+The files it writes are committed; run it again after changing a layout here:
+    python3 scripts/make_data.py
+Hand edits to the generated files are lost on the next run.
+"""
+import json
+import math
+import pathlib
+
+DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
+
+FIGHTER_COLOURS = ["Red", "Blue", "Green", "Yellow", "Purple", "Orange", "Pink"]
+MINION_SLOTS = 283
+
+
+# ---- building blocks -------------------------------------------------------------------
+
+def obj(name, components=(), children=(), **extra):
+    o = {"name": name}
+    o.update(extra)
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def comp(type_name, **fields):
+    c = {"type": type_name}
+    c.update(fields)
+    return c
+
+
+def look(shape, material, size=(1, 1, 1), center=(0, 0, 0)):
+    """What a camera sees of an object: its local box (the drawing layer reads the same)."""
+    return comp("Renderer", boundsCenter=list(center), boundsSize=list(size))
+
+
+def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return comp("RectTransform", anchorMin=list(anchor_min), anchorMax=list(anchor_max),
+                anchoredPosition=list(pos), sizeDelta=list(size), pivot=list(pivot))
+
+
+def label(name, text, anchor, pos, size, font=32, **extra):
+    return obj(name, [rect(anchor, anchor, pos, size), comp("Text", text=text, fontSize=font)],
+               **extra)
+
+
+def panel(name, anchor, pos, size, children=(), **extra):
+    return obj(name, [rect(anchor, anchor, pos, size), comp("Image", color=[1, 1, 1, 0.85])],
+               children, **extra)
+
+
+def write(relative, content):
+    path = DATA / relative
+    path.parent.mkdir(parents=True, exist_ok=True)
+    text = json.dumps(content, indent=1) + "\n"
+    path.write_text(text)
+
+
+# ---- the fighter -----------------------------------------------------------------------
+
+def minion_anchors():
+    """Places minions follow: rings around and behind the fighter, nearest first."""
+    anchors, ring, placed = [], 0, 0
+    while placed < MINION_SLOTS:
+        ring += 1
+        radius = 0.9 + 0.55 * ring
+        count = 6 * ring
+        for k in range(count):
+            if placed == MINION_SLOTS:
+                break
+            angle = math.pi + (k - (count - 1) / 2) * (2 * math.pi / count)
+            x, z = radius * math.sin(angle), radius * math.cos(angle)
+            anchors.append(obj(f"Anchor{placed}", position=[round(x, 3), 0, round(z, 3)]))
+            placed += 1
+    return anchors
+
+
+def fighter():
+    hand = lambda name, x: obj(name, position=[x, 1.0, 0.35])
+    return obj("Fighter", tag="Player", components=[
+        comp("NetworkView"),
+        comp("NetworkTransform"),
+        comp("Animator", controller="fighter"),
+        comp("PlayerManager", camOffset=[0, 9, -7], skin="Body", skinMaterial="FighterRed",
+             ragdoll="Ragdoll", rightHand="RightHand", headPos="HeadPos", spineBone="Spine",
+             stunEffect="StunEffect", shadow="Shadow", hitEffect="HitEffect", guide="Guide",
+             killPop="KillPop", playerUiPrefab="PlayerUI", playerUiPrefabArena="PlayerUIArena"),
+    ], children=[
+        obj("Body", [look("capsule", "FighterRed", (0.7, 1.8, 0.7), (0, 0.9, 0))]),
+        obj("Ragdoll", position=[0, 0, 0]),
+        obj("Spine", position=[0, 1.1, 0]),
+        obj("HeadPos", position=[0, 1.8, 0]),
+        hand("RightHand", 0.35),
+        hand("LeftHand", -0.35),
+        obj("StunEffect", [look("ring", "Stun", (0.8, 0.2, 0.8))], position=[0, 2.1, 0],
+            active=False),
+        obj("Shadow", [look("disc", "Shadow", (1.0, 0.02, 1.0))], position=[0, 0.02, 0]),
+        obj("Locations", children=minion_anchors()),
+    ])
+
+
+def hud(name, arena):
+    bar = [obj("HealthFill", [rect((0, 0.5), (0, 0.5), (0, 0), (100, 8), (0, 0.5)),
+                              comp("Image", color=[0.3, 0.9, 0.3, 1])])] if arena else []
+    return obj(name, [comp("PlayerUI", nameText="Name"), rect((0.5, 0.5), (0.5, 0.5))],
+               [label("Name", "", (0.5, 0.5), (0, 40), (200, 30), 22)] + bar)
+
+
+def effect(name, material, size, life_note=None):
+    return obj(name, [look("sphere", material, size)])
+
+
+# ---- scenes ----------------------------------------------------------------------------
+
+def main_camera():
+    return obj("Main Camera", [comp("Camera", fieldOfView=50.0)], tag="MainCamera",
+               position=[0, 11, -9], rotation=[50, 0, 0])
+
+
+def match_canvas(arena):
+    top, mid, bottom = (0.5, 1), (0.5, 0.5), (0.5, 0)
+    time_panel = panel("TimePanel", top, (0, -50), (220, 70),
+                       [obj("Clock", [rect(mid, mid, (0, 0), (220, 70)),
+                                      comp("Animator", controller="panel")],
+                            [label("gameTime", "02:00", mid, (0, 0), (220, 70), 40)])])
+    save_tap = obj("SaveTap", [rect(bottom, bottom, (0, 140), (420, 60))], [
+        obj("Slider", [rect(mid, mid, (0, 0), (400, 40)),
+                       comp("Slider", minValue=0.0, maxValue=1.0, value=0.0)]),
+        label("Hint", "Tap to escape!", mid, (0, 50), (400, 40), 28),
+    ], active=False)
+    return obj("Canvas", [comp("Canvas", referenceResolution=[1280, 720]), rect((0, 0), (1, 1))], [
+        obj("CanvasPivot", [rect((0, 0), (1, 1))], [save_tap]),
+        time_panel,
+        obj("HealthBar", [rect((0, 1), (0, 1), (30, -40), (287, 24), (0, 0.5)),
+                          comp("Image", color=[0.35, 0.85, 0.35, 1]),
+                          comp("Animator", controller="panel")]),
+        label("KillText", "0", (1, 1), (-60, -40), (100, 50), 40),
+        panel("DeathUI", mid, (0, 0), (600, 200),
+              [label("DeathTitle", "Knocked out!", mid, (0, 0), (560, 120), 56)], active=False),
+        panel("Tutorial", bottom, (0, 220), (700, 80),
+              [label("TutorialHint", "Drag to move, tap to punch", mid, (0, 0), (680, 70), 32)]),
+        panel("FirstTutorial1", mid, (0, 0), (700, 200),
+              [label("Tutorial1Text", "Drag anywhere to walk", mid, (0, 0), (680, 180), 40)],
+              active=False),
+        panel("FirstTutorial2", mid, (0, 0), (700, 200),
+              [label("Tutorial2Text", "Punch minions to make them yours", mid, (0, 0), (680, 180),
+                     40)], active=False),
+        panel("WaitCanvas", mid, (0, 0), (600, 120),
+              [label("WaitText", "Waiting for players...", mid, (0, 0), (580, 100), 40)]),
+        label("WinTitle", "Winner!", top, (0, -160), (600, 90), 64, active=False),
+        label("TimeTitle", "Time's up!", top, (0, -160), (600, 90), 64, active=False),
+    ])
+
+
+def game_manager(seats, patrol, throws, minion_modes):
+    return obj("Game Manager", [
+        comp("GameManager",
+             instaPoses=[s["name"] for s in seats],
+             patrolPoints=[p["name"] for p in patrol],
+             throwPoints=[t["name"] for t in throws],
+             materials=[f"Fighter{c}" for c in FIGHTER_COLOURS],
+             captureEffects=[f"Capture{c}" for c in FIGHTER_COLOURS],
+             hitSounds=["hit1", "hit2", "hit3"], hitSounds2=["punch1", "punch2"],
+             throwSound="throw",
+             healthBar="HealthBar", killText="KillText", healthBarAnimator="HealthBar",
+             train="Train" if minion_modes else None,
+             deathUI="DeathUI", tutorial="Tutorial", timePanel="TimePanel",
+             winTitle="WinTitle", timeTitle="TimeTitle",
+             firstTutorial1="FirstTutorial1", firstTutorial2="FirstTutorial2",
+             playerPrefab="Fighter", waitCanvas="WaitCanvas"),
+        comp("scoreManager"),
+    ])
+
+
+def points(prefix, count, radius, y=0.0, phase=0.0):
+    out = []
+    for i in range(count):
+        a = phase + 2 * math.pi * i / count
+        out.append(obj(f"{prefix}{i}", position=[round(radius * math.sin(a), 3), y,
+                                                  round(radius * math.cos(a), 3)]))
+    return out
+
+
+def arena_floor(size, material, obstacles):
+    floor = obj("GroundLevel", [look("box", material, (size, 0.2, size), (0, -0.1, 0))])
+    blocks = [obj(f"Obstacle{i}", [look("box", "Obstacle", s)], position=[x, s[1] / 2, z])
+              for i, (x, z, s) in enumerate(obstacles)]
+    return [floor] + blocks
+
+
+def match_scene(name, size, ground, obstacles, minion_modes):
+    seats = points("Spawn", 7, 6.0, 0.0)
+    patrol = points("Patrol", 8, 9.0, 0.0, math.pi / 8)
+    throws = points("ThrowPoint", 4, 11.0, 0.0, math.pi / 4)
+    objects = [main_camera(), game_manager(seats, patrol, throws, minion_modes),
+               obj("MinionMasters", [comp("NetworkView", sceneViewId=1),
+                                     comp("MinionMastersSync")])]
+    objects += arena_floor(size, ground, obstacles)
+    objects.append(obj("SpawnPoints", children=seats))
+    objects.append(obj("PatrolPoints", children=patrol))
+    objects.append(obj("ThrowPoints", children=throws))
+    if minion_modes:
+        objects.append(obj("Track", [look("box", "Track", (size, 0.05, 2.0))],
+                           position=[0, 0.03, size / 2 - 2]))
+        objects.append(obj("Train", [look("box", "Train", (6, 2.5, 2.2))],
+                           position=[-size, 1.25, size / 2 - 2], active=False))
+        objects.append(obj("MinionSpawner"))
+    objects.append(match_canvas(not minion_modes))
+    return {"objects": objects}
+
+
+ARENA_LAYOUTS = [
+    # (ground material, obstacles: (x, z, size))
+    ("Ground", [(-5, 4, (2, 1, 2)), (5, -4, (2, 1, 2))]),
+    ("GroundSand", [(0, 0, (3, 0.8, 3))]),
+    ("GroundSnow", [(-6, -6, (2, 1.2, 2)), (6, 6, (2, 1.2, 2)), (6, -6, (2, 1.2, 2))]),
+    ("Ground", [(-4, 0, (1, 1, 5)), (4, 0, (1, 1, 5))]),
+    ("GroundSand", [(0, 6, (6, 0.8, 1)), (0, -6, (6, 0.8, 1))]),
+    ("GroundSnow", []),
+    ("Ground", [(-7, 7, (2, 1, 2)), (7, -7, (2, 1, 2)), (0, 0, (1.5, 1, 1.5))]),
+]
+
+
+def main():
+    write("templates/Fighter.json", fighter())
+    write("templates/PlayerUI.json", hud("PlayerUI", False))
+    write("templates/PlayerUIArena.json", hud("PlayerUIArena", True))
+    write("templates/HitEffect.json", effect("HitEffect", "Spark", (0.6, 0.6, 0.6)))
+    write("templates/Guide.json", effect("Guide", "Guide", (0.3, 0.3, 0.3)))
+    write("templates/KillPop.json", obj("KillPop", [comp("Text", text="KO!", fontSize=48)]))
+    for c in FIGHTER_COLOURS:
+        write(f"templates/Capture{c}.json", effect(f"Capture{c}", f"Fighter{c}", (1, 0.1, 1)))
+
+    write("scenes/Loading.json", {"objects": [
+        obj("LoadingCanvas", [comp("Canvas", referenceResolution=[1280, 720], sortOrder=100),
+                              rect((0, 0), (1, 1)), comp("Loading", bar="Bar")], [
+            obj("Backdrop", [rect((0, 0), (1, 1)), comp("Image", color=[0.99, 0.85, 0.35, 1])]),
+            label("Title", "BRAWL", (0.5, 0.6), (0, 0), (800, 160), 120),
+            obj("Bar", [rect((0.5, 0.3), (0.5, 0.3), (-390, 0), (0, 30), (0, 0.5)),
+                        comp("Image", color=[0.95, 0.35, 0.3, 1])]),
+        ]),
+    ]})
+    write("scenes/Match-Launcher.json", {"objects": [
+        main_camera(),
+        obj("Launcher", [comp("QuickMatch")]),
+    ]})
+    write("scenes/Match-Room for 1.json",
+          match_scene("Match-Room for 1", 30, "Ground",
+                      [(-6, 3, (2, 1, 2)), (6, -3, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))
+    for i, (ground, obstacles) in enumerate(ARENA_LAYOUTS):
+        write(f"scenes/Arena-{i}.json", match_scene(f"Arena-{i}", 24, ground, obstacles, False))
+
+
+if __name__ == "__main__":
+    main()

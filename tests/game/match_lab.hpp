@@ -1,0 +1,148 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/device.hpp"
+#include "fighters/player_manager.hpp"
+#include "match/device_setup.hpp"
+#include "match/game_manager.hpp"
+#include "match/prefs.hpp"
+#include "match/quick_match.hpp"
+#include "match/statics.hpp"
+#include "net/memory_network.hpp"
+#include "net/server.hpp"
+#include "netsync/network_system.hpp"
+
+namespace game_testing {
+
+// A logger whose lines a test can read back.
+struct LogLines {
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
+        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(2048);
+    std::shared_ptr<spdlog::logger> logger;
+
+    explicit LogLines(const std::string& name)
+        : logger(std::make_shared<spdlog::logger>(name, sink)) {
+        logger->set_level(spdlog::level::debug);
+        logger->set_pattern("%l %v");
+    }
+    bool contains(const std::string& text) const {
+        for (const std::string& line : sink->last_formatted())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// One player's device running the real game data, joined to the lab's server.
+struct GameDevice {
+    LogLines log;
+    engine::Device device;
+
+    GameDevice(const std::string& name, std::uint64_t seed, const net::Clock& clock,
+               net::Connector& connector)
+        : log(name), device(settings(name, seed, log.logger)) {
+        setUpGameDevice(device, {log.logger, &clock, &connector});
+    }
+
+    static engine::DeviceSettings settings(const std::string& name, std::uint64_t seed,
+                                           std::shared_ptr<spdlog::logger> logger) {
+        engine::DeviceSettings s;
+        s.name = name;
+        s.dataDir = std::string(BRAWL_SOURCE_DIR) + "/data";
+        s.seed = seed;
+        s.logger = std::move(logger);
+        return s;
+    }
+
+    net::Client& client() { return device.findState<netsync::NetworkSystem>()->client(); }
+    Statics& statics() { return Statics::of(device); }
+    GameManager* match() { return GameManager::Instance(device); }
+
+    std::vector<PlayerManager*> fighters() {
+        std::vector<PlayerManager*> out;
+        for (engine::GameObject* o : device.findGameObjectsWithTag("Player"))
+            if (auto* f = o->getComponent<PlayerManager>()) out.push_back(f);
+        return out;
+    }
+    int bots() {
+        int n = 0;
+        for (auto* f : fighters()) n += f->isBot ? 1 : 0;
+        return n;
+    }
+    PlayerManager* ownHuman() {
+        for (auto* f : fighters())
+            if (!f->isBot && f->isMine()) return f;
+        return nullptr;
+    }
+};
+
+// A room server and game devices on an in-memory network, all stepped one frame at a time by
+// a manual clock, so a whole match runs deterministically inside one test.
+class MatchLab {
+  public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    MatchLab()
+        : network(clock),
+          serverTransport(network.listen("server")),
+          server(*serverTransport, {}, net::ServerDependencies{serverLog.logger, &clock}),
+          connector(network.connector("server")) {}
+
+    net::ManualClock clock;
+    net::MemoryNetwork network;
+    LogLines serverLog{"server"};
+    std::unique_ptr<net::ServerTransport> serverTransport;
+    net::Server server;
+    std::unique_ptr<net::Connector> connector;
+    std::vector<std::unique_ptr<GameDevice>> devices;
+
+    // A device that will look for a match of `humans` players in `mode` once it starts.
+    GameDevice& add(const std::string& nickname, int humans = 1,
+                    const std::string& mode = "classic") {
+        auto d = std::make_unique<GameDevice>(nickname, 100 + devices.size(), clock, *connector);
+        selectGameMode(d->statics(), mode);
+        LaunchSettings::of(d->device).humans = humans;
+        prefs(d->device).setString("PlayerName", nickname);
+        // A returning player: the first-time tutorials would pause play.
+        prefs(d->device).setInt("NotFirstTime1", 1);
+        prefs(d->device).setInt("NotFirstTime2", 1);
+        devices.push_back(std::move(d));
+        return *devices.back();
+    }
+
+    // Starts a device the way the program does: the loading scene, then the launcher.
+    void boot(GameDevice& d) { d.device.scenes().loadScene("Loading"); }
+
+    void frame() {
+        server.step();
+        for (auto& d : devices) d->device.tick(kFrame);
+        clock.advance(std::chrono::microseconds(16667));
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    // Runs frames until `done` holds or `limit` frames have passed; returns whether it held.
+    bool runUntil(const std::function<bool()>& done, int limit = 60 * 30) {
+        for (int i = 0; i < limit && !done(); ++i) frame();
+        return done();
+    }
+    // Every device is in the match scene and sees seven fighters that have started.
+    bool allSeeSevenFighters() {
+        for (auto& d : devices) {
+            auto list = d->fighters();
+            if (list.size() != 7) return false;
+            for (auto* f : list)
+                if (!f->startedUp()) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace game_testing
