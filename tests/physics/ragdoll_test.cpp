@@ -167,5 +167,61 @@ TEST_F(RagdollTest, BadSkeletonsAreRefused) {
     EXPECT_EQ(Ragdoll::create(world, meshBone, nullptr), nullptr);
 }
 
+// Bodies made outside the ragdoll, one per bone, each with the bone's capsule, all piled up at
+// one point, as a scene layer makes them before it knows the skeleton's pose.
+class BoundRagdollTest : public RagdollTest {
+  protected:
+    std::vector<BodyId> makeBodies() {
+        std::vector<BodyId> bodies;
+        for (const BoneDef& bone : def.bones) {
+            const BodyId body = world.createBody(BodyDef{});
+            ColliderDef collider;
+            collider.shape = bone.shape;
+            collider.body = body;
+            world.createCollider(collider);
+            bodies.push_back(body);
+        }
+        return bodies;
+    }
+};
+
+TEST_F(BoundRagdollTest, BoundBodiesAreJoinedAtRestAndOutliveTheRagdoll) {
+    const std::vector<BodyId> bodies = makeBodies();
+    def.mode = RagdollMode::Active;
+    auto ragdoll = Ragdoll::bind(world, def, bodies, nullptr);
+    ASSERT_NE(ragdoll, nullptr);
+    EXPECT_LT(largestMiss(*ragdoll, restPose()), 1e-4f);
+    EXPECT_EQ(world.bodyType(bodies[3]), BodyType::Dynamic);
+    EXPECT_EQ(ragdoll->muscleCollider(3), world.bodyColliders(bodies[3]).front());
+    run(*ragdoll, 1.0f);
+    EXPECT_LT(largestMiss(*ragdoll, restPose()), 0.02f);
+
+    ragdoll.reset();
+    EXPECT_TRUE(
+        std::all_of(bodies.begin(), bodies.end(), [&](BodyId b) { return world.isValid(b); }));
+}
+
+TEST_F(BoundRagdollTest, GrownSkeletonIsRejoinedAtItsNewSize) {
+    def.mode = RagdollMode::Active;
+    auto ragdoll = Ragdoll::bind(world, def, makeBodies(), nullptr);
+    ASSERT_NE(ragdoll, nullptr);
+    std::vector<Pose> grown = restPose();
+    for (Pose& p : grown) p.position *= 1.5f;
+    ASSERT_TRUE(ragdoll->setTargetPose(grown));
+    ragdoll->rejoinAtTarget();
+    run(*ragdoll, 1.0f);
+    EXPECT_LT(largestMiss(*ragdoll, grown), 0.02f);
+}
+
+TEST_F(BoundRagdollTest, BindingRefusesBodiesThatDoNotFit) {
+    std::vector<BodyId> bodies = makeBodies();
+    EXPECT_EQ(Ragdoll::bind(world, def, std::span(bodies).first(14), nullptr), nullptr);
+    std::vector<BodyId> shared = bodies;
+    shared[4] = shared[3];
+    EXPECT_EQ(Ragdoll::bind(world, def, shared, nullptr), nullptr);
+    world.destroyBody(bodies[2]);
+    EXPECT_EQ(Ragdoll::bind(world, def, bodies, nullptr), nullptr);
+}
+
 }  // namespace
 }  // namespace physics

@@ -258,5 +258,25 @@ TEST_F(WorldContacts, TriggerOnADynamicBodyFollowsItsFall) {
     EXPECT_EQ(log.phases().find('E'), std::string::npos);
 }
 
+TEST_F(WorldContacts, ReshapingKeepsTheContactsItStillTouches) {
+    const auto trigger = addKinematicTrigger(world, {0, 0, 0}, 1.0f);
+    const auto near = addBody(world, BodyType::Kinematic, SphereShape{0.2f}, {0.9f, 0, 0});
+    const auto far = addBody(world, BodyType::Kinematic, SphereShape{0.2f}, {2.0f, 0, 0});
+    ContactLog nearLog(trigger.collider, near.collider);
+    ContactLog farLog(trigger.collider, far.collider);
+    run(world, {&nearLog, &farLog});
+
+    ASSERT_TRUE(world.setColliderShape(trigger.collider, SphereShape{2.0f}));  // grows
+    run(world, {&nearLog, &farLog});
+    ASSERT_TRUE(world.setColliderShape(trigger.collider, BoxShape{{0.8f, 0.8f, 0.8f}}));
+    run(world, {&nearLog, &farLog});
+    EXPECT_EQ(nearLog.phases(), "BSS");
+    EXPECT_EQ(farLog.phases(), "BE");
+
+    EXPECT_FALSE(world.setColliderShape(trigger.collider, SphereShape{-1.0f}));
+    run(world, {&nearLog});
+    EXPECT_EQ(nearLog.phases(), "BSSS");
+}
+
 }  // namespace
 }  // namespace physics

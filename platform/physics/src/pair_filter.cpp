@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+
+#include "trigger_overlap.hpp"
 
 namespace physics {
 
@@ -41,6 +44,37 @@ bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
     const ObjectTag* a = tagOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     const ObjectTag* b = tagOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
     return a != nullptr && b != nullptr && filter_.mayTouch(*a, *b);
+}
+
+FilteringDispatcher::FilteringDispatcher(btCollisionConfiguration* config)
+    : btCollisionDispatcher(config) {
+    setNearCallback(&FilteringDispatcher::nearCallback);
+}
+
+void FilteringDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                       const btDispatcherInfo& info) {
+    auto& self = static_cast<FilteringDispatcher&>(dispatcher);
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const ObjectTag* ta = tagOf(a);
+    const ObjectTag* tb = tagOf(b);
+    if (ta != nullptr && tb != nullptr && (ta->trigger || tb->trigger) && ta->touches &&
+        tb->touches) {
+        const std::optional<bool> touch =
+            shapesTouch(*a->getCollisionShape(), a->getWorldTransform(), *b->getCollisionShape(),
+                        b->getWorldTransform());
+        if (touch) {
+            // An algorithm left from before a shape change would keep a stale manifold.
+            if (pair.m_algorithm != nullptr) {
+                pair.m_algorithm->~btCollisionAlgorithm();
+                self.freeCollisionAlgorithm(pair.m_algorithm);
+                pair.m_algorithm = nullptr;
+            }
+            if (*touch) self.touches_.emplace_back(a, b);
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
@@ -72,14 +74,27 @@ class BroadphaseFilter final : public btOverlapFilterCallback {
     const PairFilter& filter_;
 };
 
+using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
+
 // Bullet's own test also asks whether the objects are awake; every pair that reaches it has
 // passed the broadphase filter, which is re-run whenever a filtered property changes.
+//
+// Trigger pairs whose shapes have a closed-form overlap test skip Bullet's narrowphase: they get
+// no manifold, and the pairs found touching are listed instead.
 class FilteringDispatcher final : public btCollisionDispatcher {
   public:
-    explicit FilteringDispatcher(btCollisionConfiguration* config)
-        : btCollisionDispatcher(config) {}
+    explicit FilteringDispatcher(btCollisionConfiguration* config);
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
     bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+
+    // Trigger pairs found touching by the closed-form test since the last clear.
+    [[nodiscard]] const std::vector<ObjectPair>& closedFormTouches() const { return touches_; }
+    void clearClosedFormTouches() { touches_.clear(); }
+
+  private:
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
+    std::vector<ObjectPair> touches_;
 };
 
 }  // namespace physics

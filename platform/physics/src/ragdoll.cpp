@@ -36,6 +36,15 @@ std::string skeletonError(const RagdollDef& def) {
     return {};
 }
 
+// The collider a muscle is known by: its first solid one, else its first.
+ColliderId firstSolidCollider(const World& world, BodyId body) {
+    const std::vector<ColliderId>& colliders = world.bodyColliders(body);
+    for (ColliderId c : colliders) {
+        if (!world.isTrigger(c)) return c;
+    }
+    return colliders.empty() ? ColliderId{} : colliders.front();
+}
+
 float clampWeight(float w) {
     return std::isfinite(w) ? std::clamp(w, 0.0f, 1.0f) : 0.0f;
 }
@@ -48,7 +57,7 @@ std::unique_ptr<Ragdoll> Ragdoll::create(World& world, const RagdollDef& def,
         if (logger) logger->warn("physics: ragdoll not created: {}", why);
         return nullptr;
     }
-    std::unique_ptr<Ragdoll> ragdoll(new Ragdoll(world, def));
+    std::unique_ptr<Ragdoll> ragdoll(new Ragdoll(world, def, {}));
     const auto incomplete = [](const Muscle& m) { return m.body.isNull() || m.collider.isNull(); };
     if (std::any_of(ragdoll->muscles_.begin(), ragdoll->muscles_.end(), incomplete)) {
         if (logger) logger->warn("physics: ragdoll not created: a muscle shape is invalid");
@@ -57,60 +66,110 @@ std::unique_ptr<Ragdoll> Ragdoll::create(World& world, const RagdollDef& def,
     return ragdoll;
 }
 
-Ragdoll::Ragdoll(World& world, const RagdollDef& def)
+std::unique_ptr<Ragdoll> Ragdoll::bind(World& world, const RagdollDef& def,
+                                       std::span<const BodyId> bodies,
+                                       const std::shared_ptr<spdlog::logger>& logger) {
+    std::string why = skeletonError(def);
+    if (why.empty() && bodies.size() != def.bones.size()) why = "one body per bone is needed";
+    if (why.empty() &&
+        !std::all_of(bodies.begin(), bodies.end(), [&](BodyId b) { return world.isValid(b); })) {
+        why = "a muscle body is gone";
+    }
+    std::vector<BodyId> sorted(bodies.begin(), bodies.end());
+    std::sort(sorted.begin(), sorted.end());
+    if (why.empty() && std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+        why = "two bones share a body";
+    }
+    if (!why.empty()) {
+        if (logger) logger->warn("physics: ragdoll not bound: {}", why);
+        return nullptr;
+    }
+    return std::unique_ptr<Ragdoll>(new Ragdoll(world, def, bodies));
+}
+
+Ragdoll::Ragdoll(World& world, const RagdollDef& def, std::span<const BodyId> bound)
     : world_(&world),
+      ownsBodies_(bound.empty()),
       mode_(def.mode),
       pinStrength_(def.pinStrength),
       muscleStrength_(def.muscleStrength),
       dampingRatio_(def.dampingRatio) {
     muscles_.reserve(def.bones.size());
-    for (const BoneDef& bone : def.bones) {
+    for (std::size_t i = 0; i < def.bones.size(); ++i) {
+        const BoneDef& bone = def.bones[i];
         Muscle m;
         m.parent = bone.parent;
         m.shapeOffset = bone.shapeOffset;
         m.mass = bone.mass;
         m.target = bone.rest * bone.shapeOffset;
-        BodyDef body;
-        body.type = mode_ == RagdollMode::Active ? BodyType::Dynamic : BodyType::Kinematic;
-        body.enabled = mode_ != RagdollMode::Disabled;
-        body.pose = m.target;
-        body.mass = bone.mass;
-        body.userData = def.userData;
-        m.body = world.createBody(body);
-        ColliderDef collider;
-        collider.shape = bone.shape;
-        collider.body = m.body;
-        collider.layer = def.layer;
-        collider.userData = def.userData;
-        m.collider = world.createCollider(collider);
-        if (bone.parent >= 0) {
-            JointDef joint;
-            joint.parent = muscles_[static_cast<std::size_t>(bone.parent)].body;
-            joint.child = m.body;
-            joint.frame = Pose{bone.rest.position, bone.rest.rotation * bone.jointRotation};
-            joint.swingSpan1 = bone.swingSpan1;
-            joint.swingSpan2 = bone.swingSpan2;
-            joint.twistSpan = bone.twistSpan;
-            m.joint = world.createJoint(joint);
+        m.jointRotation = bone.jointRotation;
+        m.swingSpan1 = bone.swingSpan1;
+        m.swingSpan2 = bone.swingSpan2;
+        m.twistSpan = bone.twistSpan;
+        if (ownsBodies_) {
+            BodyDef body;
+            body.type = mode_ == RagdollMode::Active ? BodyType::Dynamic : BodyType::Kinematic;
+            body.enabled = mode_ != RagdollMode::Disabled;
+            body.pose = m.target;
+            body.mass = bone.mass;
+            body.userData = def.userData;
+            m.body = world.createBody(body);
+            ColliderDef collider;
+            collider.shape = bone.shape;
+            collider.body = m.body;
+            collider.layer = def.layer;
+            collider.userData = def.userData;
+            m.collider = world.createCollider(collider);
+        } else {
+            m.body = bound[i];
+            m.mass = world.mass(m.body);
+            m.collider = firstSolidCollider(world, m.body);
+            world.setBodyPose(m.body, m.target);
+            world.setLinearVelocity(m.body, glm::vec3{0.0f});
+            world.setAngularVelocity(m.body, glm::vec3{0.0f});
         }
         muscles_.push_back(m);
+        if (bone.parent >= 0) join(i, bone.rest);
     }
+    if (!ownsBodies_) applyMode();
 }
 
 Ragdoll::~Ragdoll() {
-    for (const Muscle& m : muscles_) world_->destroyBody(m.body);
+    for (const Muscle& m : muscles_) {
+        if (ownsBodies_) {
+            world_->destroyBody(m.body);
+        } else {
+            world_->destroyJoint(m.joint);
+        }
+    }
+}
+
+void Ragdoll::join(std::size_t muscle, const Pose& bone) {
+    Muscle& m = muscles_[muscle];
+    JointDef joint;
+    joint.parent = muscles_[static_cast<std::size_t>(m.parent)].body;
+    joint.child = m.body;
+    joint.frame = Pose{bone.position, bone.rotation * m.jointRotation};
+    joint.swingSpan1 = m.swingSpan1;
+    joint.swingSpan2 = m.swingSpan2;
+    joint.twistSpan = m.twistSpan;
+    m.joint = world_->createJoint(joint);
 }
 
 void Ragdoll::setMode(RagdollMode mode) {
     if (mode == mode_) return;
     mode_ = mode;
+    applyMode();
+}
+
+void Ragdoll::applyMode() {
     for (const Muscle& m : muscles_) {
-        world_->setBodyEnabled(m.body, mode != RagdollMode::Disabled);
-        if (mode == RagdollMode::Disabled) continue;
+        world_->setBodyEnabled(m.body, mode_ != RagdollMode::Disabled);
+        if (mode_ == RagdollMode::Disabled) continue;
         world_->setBodyType(m.body,
-                            mode == RagdollMode::Active ? BodyType::Dynamic : BodyType::Kinematic);
+                            mode_ == RagdollMode::Active ? BodyType::Dynamic : BodyType::Kinematic);
     }
-    if (mode == RagdollMode::Kinematic) placeOnTarget();
+    if (mode_ == RagdollMode::Kinematic) placeOnTarget();
 }
 
 float Ragdoll::pinWeight(std::size_t muscle) const {
@@ -145,6 +204,26 @@ void Ragdoll::update(float dt) {
 
 void Ragdoll::placeOnTarget() {
     for (const Muscle& m : muscles_) world_->setBodyPose(m.body, m.target);
+}
+
+void Ragdoll::snapToTarget() {
+    for (const Muscle& m : muscles_) {
+        world_->setBodyPose(m.body, m.target);
+        world_->setLinearVelocity(m.body, glm::vec3{0.0f});
+        world_->setAngularVelocity(m.body, glm::vec3{0.0f});
+    }
+}
+
+void Ragdoll::rejoinAtTarget() {
+    for (Muscle& m : muscles_) {
+        world_->destroyJoint(m.joint);
+        m.joint = JointId{};
+    }
+    snapToTarget();
+    for (std::size_t i = 0; i < muscles_.size(); ++i) {
+        if (muscles_[i].parent < 0) continue;
+        join(i, muscles_[i].target * muscles_[i].shapeOffset.inverse());
+    }
 }
 
 void Ragdoll::drive(float dt) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <spdlog/sinks/null_sink.h>
 
@@ -307,15 +308,42 @@ Pose World::colliderLocalPose(ColliderId id) const {
     return c != nullptr ? c->localPose : Pose{};
 }
 
+bool World::setColliderShape(ColliderId id, const Shape& shape) {
+    ColliderRecord* c = impl_->colliders.find(id);
+    if (c == nullptr) return false;
+    ShapeResult built = buildShape(shape);
+    if (!built.error.empty()) {
+        impl_->logger->warn("physics: collider shape not changed: {}", built.error);
+        return false;
+    }
+    // The old shape goes only once Bullet no longer holds the object, and its pairs with it.
+    const auto swap = [&](ColliderRecord& record) {
+        const BuiltShape old = std::exchange(record.shape, std::move(built.built));
+        record.object->setCollisionShape(record.shape.shape.get());
+    };
+    if (!c->body.isNull()) {
+        impl_->rebuildBody(c->body, [&](BodyRecord&) { swap(*c); });
+        return true;
+    }
+    if (c->inWorld) impl_->removeObject(*c->object);
+    swap(*c);
+    if (c->inWorld) impl_->addObject(*c->object, false);
+    impl_->aabbsStale = true;
+    return true;
+}
+
 void World::setColliderLocalPose(ColliderId id, const Pose& pose) {
     ColliderRecord* c = impl_->colliders.find(id);
     if (c == nullptr || !isFinite(pose)) return;
-    if (!c->body.isNull()) {
+    BodyRecord* body = impl_->bodies.find(c->body);
+    if (body != nullptr && id == body->driver) {
+        // The driver carries the body's pose: moving it re-centres the simulated body.
         impl_->rebuildBody(c->body, [c, &pose](BodyRecord&) { c->localPose = normalized(pose); });
         return;
     }
     c->localPose = normalized(pose);
-    c->object->setWorldTransform(bt::toBt(c->localPose));
+    const Pose base = body != nullptr ? impl_->currentPose(*body) : Pose{};
+    c->object->setWorldTransform(bt::toBt(base * c->localPose));
     impl_->aabbsStale = true;
 }
 

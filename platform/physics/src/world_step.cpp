@@ -23,6 +23,7 @@ void World::Impl::step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     if (layersChanged) reinsertAll();
     syncFollowers();
+    dispatcher.clearClosedFormTouches();
     world.stepSimulation(dt, 0, dt);
     syncFollowers();
     // Bullet refreshes bounds at the start of a step, so moved bodies' bounds now lag behind.
@@ -33,7 +34,7 @@ void World::Impl::step(float dt) {
 std::vector<TouchingPair> World::Impl::touchingPairs() const {
     std::vector<TouchingPair> pairs;
     const int count = dispatcher.getNumManifolds();
-    pairs.reserve(static_cast<std::size_t>(count));
+    pairs.reserve(static_cast<std::size_t>(count) + dispatcher.closedFormTouches().size());
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
         const ObjectTag* a = tagOf(m.getBody0());
@@ -43,6 +44,12 @@ std::vector<TouchingPair> World::Impl::touchingPairs() const {
         if (!anyPointWithin(m, trigger ? kTriggerSlop : kCollisionSlop)) continue;
         pairs.push_back(
             {trigger ? ContactKind::Trigger : ContactKind::Collision, a->side(), b->side()});
+    }
+    for (const auto& [objectA, objectB] : dispatcher.closedFormTouches()) {
+        const ObjectTag* a = tagOf(objectA);
+        const ObjectTag* b = tagOf(objectB);
+        if (a == nullptr || b == nullptr || !pairFilter.mayTouch(*a, *b)) continue;
+        pairs.push_back({ContactKind::Trigger, a->side(), b->side()});
     }
     return pairs;
 }

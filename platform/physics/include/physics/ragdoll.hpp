@@ -63,9 +63,18 @@ struct RagdollDef {
 // per-muscle weights say. The World must outlive it; like the World it is used from one thread.
 class Ragdoll {
   public:
-    // Null, with a log line, for a skeleton that cannot be built.
+    // Builds every muscle: body, collider and joint. Null, with a log line, for a skeleton that
+    // cannot be built.
     static std::unique_ptr<Ragdoll> create(World& world, const RagdollDef& def,
                                            const std::shared_ptr<spdlog::logger>& logger);
+    // A ragdoll over bodies made elsewhere, one per bone in bone order, each carrying its
+    // colliders already: the bodies are moved to their bones' rest poses (offset by the bones'
+    // shapeOffset) and joined; shapes and masses of the definition are not used. The bodies stay
+    // their maker's and outlive the ragdoll, which removes only its joints. Null, with a log
+    // line, for a bad skeleton or a count or body that does not fit.
+    static std::unique_ptr<Ragdoll> bind(World& world, const RagdollDef& def,
+                                         std::span<const BodyId> bodies,
+                                         const std::shared_ptr<spdlog::logger>& logger);
     ~Ragdoll();
     Ragdoll(const Ragdoll&) = delete;
     Ragdoll& operator=(const Ragdoll&) = delete;
@@ -87,6 +96,12 @@ class Ragdoll {
     // Prepares the muscles for the coming World::step(dt): kinematic muscles are placed on the
     // target, active ones given the velocities that pull them toward it. Call before every step.
     void update(float dt);
+    // Puts every muscle on the target at rest, whatever the mode: for a puppet that was out of
+    // the simulation while its character moved on.
+    void snapToTarget();
+    // Rebuilds the joints around the target pose, for a skeleton whose proportions changed
+    // (a character that grew). The muscles are snapped to the target first.
+    void rejoinAtTarget();
 
     // Where the bone is now, as simulated (or placed).
     [[nodiscard]] Pose bonePose(std::size_t muscle) const;
@@ -101,17 +116,24 @@ class Ragdoll {
         BodyId body;
         ColliderId collider;
         JointId joint;
+        glm::quat jointRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float swingSpan1 = 0.7f;
+        float swingSpan2 = 0.7f;
+        float twistSpan = 0.5f;
         float mass = 1.0f;
         float pinWeight = 1.0f;
         float muscleWeight = 1.0f;
         Pose target;  // of the body, not the bone
     };
 
-    Ragdoll(World& world, const RagdollDef& def);
+    Ragdoll(World& world, const RagdollDef& def, std::span<const BodyId> bound);
+    void applyMode();
+    void join(std::size_t muscle, const Pose& bone);
     void placeOnTarget();
     void drive(float dt);
 
     World* world_;
+    bool ownsBodies_ = true;
     RagdollMode mode_ = RagdollMode::Kinematic;
     float pinStrength_;
     float muscleStrength_;

@@ -85,6 +85,10 @@ class World {
     [[nodiscard]] int colliderLayer(ColliderId id) const;
     // Returns false, changing nothing, for a layer out of range.
     bool setColliderLayer(ColliderId id, int layer);
+    // Replaces the shape (a collider that grew, say). Its contacts carry on: those it still
+    // touches after the next step stay, the others end. Returns false, with a log line and
+    // changing nothing, for a bad shape.
+    bool setColliderShape(ColliderId id, const Shape& shape);
     // Relative to the body, or the world pose of a static collider.
     [[nodiscard]] Pose colliderLocalPose(ColliderId id) const;
     void setColliderLocalPose(ColliderId id, const Pose& pose);
