@@ -104,6 +104,23 @@ TEST(MatchLeaving, BotsStayAndPassToTheNewMasterWhenTheirCreatorLeaves) {
     EXPECT_EQ(second.ownHuman()->Nickname, "Ben");
 }
 
+TEST(MinionRegistry, TheMastersRegistryReachesEveryMemberAndOthersAreOverwritten) {
+    MatchLab lab;
+    GameDevice& master = lab.add("Ann", 2);
+    GameDevice& other = lab.add("Ben", 2);
+    lab.boot(master);
+    ASSERT_TRUE(lab.runUntil([&] { return master.client().isInRoom(); }));
+    lab.boot(other);
+    ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+
+    master.statics().minionMasters[5] = 1001;
+    master.statics().minionMasters[282] = -1;
+    other.statics().minionMasters[7] = 2001;  // not the master's: overwritten
+    ASSERT_TRUE(lab.runUntil([&] { return other.statics().minionMasters[5] == 1001; }, 60));
+    EXPECT_EQ(other.statics().minionMasters[282], -1);
+    EXPECT_EQ(other.statics().minionMasters[7], 0);
+}
+
 TEST(MatchEnd, ANonMasterCannotClearTheRoomAtTheEnd) {
     MatchLab lab;
     GameDevice& master = lab.add("Ann", 2);
