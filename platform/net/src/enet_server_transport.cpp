@@ -97,7 +97,10 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::create(
     address.port = options.port;
     host->host = enet_host_create(&address, options.maxPeers, 2, 0, 0);
     if (host->host == nullptr) {
-        host->log->error("cannot listen on {}:{}", options.bindAddress, options.port);
+        host->log->error(
+            "cannot listen on {}:{}: the port is taken or the address is not one "
+            "of this machine",
+            options.bindAddress, options.port);
         enet_deinitialize();
         return Status::TransportFailed;
     }

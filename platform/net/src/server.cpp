@@ -81,6 +81,7 @@ class Server::Core final : public ServerTransportHandler {
         dropSilentNewcomers();
         flushOutboxes();
         transport_.flush();
+        logStatsWhenDue();
     }
 
     ServerStats stats() const {
@@ -404,6 +405,26 @@ class Server::Core final : public ServerTransportHandler {
         }
     }
 
+    void logStatsWhenDue() {
+        if (config_.statsInterval <= Duration{0}) return;
+        const TimePoint now = clock_.now();
+        if (lastStatsAt_ == TimePoint{}) lastStatsAt_ = now;
+        if (now - lastStatsAt_ < config_.statsInterval) return;
+        const double seconds = std::chrono::duration<double>(now - lastStatsAt_).count();
+        const ServerStats s = stats();
+        const auto rate = [&](std::uint64_t total, std::uint64_t before) {
+            return static_cast<double>(total - before) / seconds;
+        };
+        log_->info(
+            "{} sessions, {} rooms; per second: {:.0f} packets and {:.0f} messages in, "
+            "{:.0f} messages out in {:.0f} packets, {:.1f} dropped",
+            s.sessions, s.rooms, rate(s.packetsIn, lastStats_.packetsIn),
+            rate(s.messagesIn, lastStats_.messagesIn), rate(s.messagesOut, lastStats_.messagesOut),
+            rate(s.packetsOut, lastStats_.packetsOut), rate(s.dropped, lastStats_.dropped));
+        lastStats_ = s;
+        lastStatsAt_ = now;
+    }
+
     // Connections are checked in the order they came, so only expired ones are looked at.
     void dropSilentNewcomers() {
         const TimePoint now = clock_.now();
@@ -513,6 +534,8 @@ class Server::Core final : public ServerTransportHandler {
         TimePoint deadline;
     };
     std::deque<Newcomer> awaitingHello_;
+    ServerStats lastStats_;
+    TimePoint lastStatsAt_{};
     std::vector<PeerId> dirty_;
     std::vector<DecodedMessage> decoded_;
     std::vector<std::uint8_t> scratch_;
@@ -542,6 +565,10 @@ void Server::run(std::stop_token stop, std::uint64_t maxSteps) {
 
 ServerStats Server::stats() const {
     return core_->stats();
+}
+
+Duration Server::tick() const {
+    return core_->tick();
 }
 
 }  // namespace net

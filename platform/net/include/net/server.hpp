@@ -40,6 +40,8 @@ struct ServerConfig {
     // to measure what coalescing saves.
     bool coalesce = true;
     std::size_t packetBudget = 1200;  // bytes per coalesced packet, inside one datagram
+    // How often a line of traffic figures is logged; zero: never.
+    Duration statsInterval{0};
 };
 
 struct ServerStats {
@@ -73,6 +75,7 @@ class Server {
     void run(std::stop_token stop, std::uint64_t maxSteps = 0);
 
     ServerStats stats() const;
+    Duration tick() const;
 
   private:
     class Core;

@@ -1,0 +1,82 @@
+#include "server_options.hpp"
+
+#include <chrono>
+
+#include <CLI/CLI.hpp>
+
+namespace {
+
+// The largest client limit that still leaves ENet's peer table a few slots for refusals.
+constexpr std::size_t kMaxClients = net::kEnetMaxPeers - 8;
+
+void addLimits(CLI::App& app, net::ServerLimits& limits) {
+    app.add_option("--max-clients", limits.maxClients, "Sessions served at once")
+        ->check(CLI::Range(std::size_t{1}, kMaxClients))
+        ->capture_default_str();
+    app.add_option("--max-rooms", limits.maxRooms, "Rooms open at once")
+        ->check(CLI::Range(1, 1'000'000))
+        ->capture_default_str();
+    app.add_option_function<int>(
+           "--max-players",
+           [&limits](int n) { limits.maxPlayersPerRoom = static_cast<std::uint8_t>(n); },
+           "Members a room may hold at most (default 16)")
+        ->check(CLI::Range(1, 255));
+    app.add_option("--max-nickname", limits.maxNicknameLength, "Bytes of a nickname")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
+    app.add_option("--max-packet", limits.maxPacketBytes, "Bytes of a packet from a client")
+        ->check(CLI::Range(256, 16 * 1024))
+        ->capture_default_str();
+    app.add_option("--packet-rate", limits.packetsPerSecond, "Packets a client may send per second")
+        ->check(CLI::Range(1.0, 100'000.0))
+        ->capture_default_str();
+    app.add_option("--message-rate", limits.messagesPerSecond,
+                   "Messages a client may send per second")
+        ->check(CLI::Range(1.0, 1'000'000.0))
+        ->capture_default_str();
+    app.add_option("--max-objects", limits.maxObjectsPerRoom, "Networked objects a room may hold")
+        ->check(CLI::Range(1, 100'000))
+        ->capture_default_str();
+}
+
+}  // namespace
+
+std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out) {
+    CLI::App app{"brawl-server: the room server of brawl, many rooms in one process"};
+    app.add_option("--port", out.port, "UDP port to serve on (0: any free port, logged)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    app.add_option("--bind", out.bindAddress,
+                   "IPv4 address to serve on; 0.0.0.0 serves every interface")
+        ->check(CLI::ValidIPV4)
+        ->capture_default_str();
+    addLimits(app, out.config.limits);
+    int tickMs = 2;
+    app.add_option("--tick-ms", tickMs, "Milliseconds between server steps")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
+    app.add_option("--stats", out.statsSeconds, "Seconds between traffic lines (0: none)")
+        ->check(CLI::Range(0, 86'400))
+        ->capture_default_str();
+    app.add_option("--log-level", out.logLevel, "trace, debug, info, warn, error or off")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
+        ->capture_default_str();
+    app.add_option("--run-for", out.runSeconds, "Stop after this many seconds (0: on a signal)")
+        ->check(CLI::Range(0.0, 1e9));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    out.config.tick = std::chrono::milliseconds(tickMs);
+    out.config.statsInterval = std::chrono::seconds(out.statsSeconds);
+    return std::nullopt;
+}
+
+net::EnetServerOptions transportOptions(const ServerOptions& options) {
+    net::EnetServerOptions t;
+    t.bindAddress = options.bindAddress;
+    t.port = options.port;
+    t.maxPeers = net::peerTableFor(options.config.limits.maxClients);
+    return t;
+}

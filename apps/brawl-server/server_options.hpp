@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "net/enet_transport.hpp"
+#include "net/server.hpp"
+
+// Everything the command line of `brawl-server` can set.
+struct ServerOptions {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = 27777;
+    net::ServerConfig config;
+    std::string logLevel = "info";
+    int statsSeconds = 60;    // 0: no traffic lines
+    double runSeconds = 0.0;  // 0: until SIGINT or SIGTERM
+};
+
+// Parses argv. Returns the exit code to leave with (0 for --help) when the program must not
+// run, after printing the reason.
+std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out);
+
+// The socket options that serve `options`: its address, and a peer table sized to its
+// client limit.
+net::EnetServerOptions transportOptions(const ServerOptions& options);
