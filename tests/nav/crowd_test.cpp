@@ -98,6 +98,54 @@ TEST_F(CrowdTest, WarpMovesAtOnceAndClearsThePath) {
     EXPECT_EQ(crowd->position(agent), before);
 }
 
+TEST_F(CrowdTest, StoppingDistanceEndsTheWalkShortOfTheDestination) {
+    AgentParams params;
+    params.stoppingDistance = 2.0f;
+    const AgentId agent = add({-15.0f, 0.0f, -15.0f}, params);
+    const glm::vec3 target{-15.0f, 0.0f, 0.0f};
+    crowd->setDestination(agent, target);
+    run(8.0f);
+
+    // Braking starts at the stopping distance, so the agent rolls a little way into it.
+    const float left = horizontalDistance(crowd->position(agent), target);
+    EXPECT_LT(left, 2.0f);
+    EXPECT_GT(left, 0.5f);
+    EXPECT_LT(glm::length(crowd->velocity(agent)), 0.01f);
+    EXPECT_FALSE(crowd->isStopped(agent));
+
+    // A farther destination sets it walking again.
+    crowd->setDestination(agent, {-15.0f, 0.0f, 10.0f});
+    run(1.0f);
+    EXPECT_GT(glm::length(crowd->velocity(agent)), 1.0f);
+}
+
+TEST_F(CrowdTest, RelocatedAgentKeepsItsDestinationOrFallsOffTheMesh) {
+    const AgentId agent = add({-15.0f, 0.0f, -15.0f});
+    const glm::vec3 target{15.0f, 0.0f, -15.0f};
+    crowd->setDestination(agent, target);
+    run(0.5f);
+
+    ASSERT_EQ(crowd->relocate(agent, {10.0f, 0.3f, -15.0f}), NavStatus::ok);
+    EXPECT_LT(horizontalDistance(crowd->position(agent), {10.0f, 0.0f, -15.0f}), 1e-3f);
+    EXPECT_TRUE(crowd->hasDestination(agent));
+    run(3.0f);
+    EXPECT_LT(horizontalDistance(crowd->position(agent), target), 0.15f);
+
+    // Far from any surface the agent leaves the mesh; a warp brings it back.
+    EXPECT_EQ(crowd->relocate(agent, {0.0f, -30.0f, 0.0f}), NavStatus::notFound);
+    EXPECT_FALSE(crowd->isOnMesh(agent));
+    EXPECT_EQ(crowd->setDestination(agent, target), NavStatus::agentNotOnMesh);
+    run(0.5f);
+    ASSERT_EQ(crowd->warp(agent, {-15.0f, 0.0f, 15.0f}), NavStatus::ok);
+    EXPECT_TRUE(crowd->isOnMesh(agent));
+
+    // A disabled agent only takes the position, and comes back there.
+    crowd->setEnabled(agent, false);
+    ASSERT_EQ(crowd->relocate(agent, {5.0f, 0.0f, 15.0f}), NavStatus::ok);
+    crowd->setEnabled(agent, true);
+    EXPECT_LT(horizontalDistance(crowd->position(agent), {5.0f, 0.0f, 15.0f}), 1e-3f);
+}
+
 TEST_F(CrowdTest, DestinationsClampToTheMeshOrAreRefused) {
     const AgentId agent = add({10.0f, 0.0f, 0.0f});
     ASSERT_EQ(crowd->setDestination(agent, {21.0f, 0.0f, 0.0f}), NavStatus::ok);
@@ -168,6 +216,10 @@ TEST_F(CrowdTest, ParametersAreClampedAndChecked) {
 
     params.speed = -1.0f;
     EXPECT_EQ(crowd->setParams(agent, params), NavStatus::invalidInput);
+    params.speed = 1.0f;
+    params.stoppingDistance = std::nanf("");
+    EXPECT_EQ(crowd->setParams(agent, params), NavStatus::invalidInput);
+    params.stoppingDistance = -1.0f;
     EXPECT_EQ(crowd->addAgent({0.0f, 0.0f, 10.0f}, params).status, NavStatus::invalidInput);
     EXPECT_EQ(crowd->agentCount(), 1);
 }

@@ -47,6 +47,9 @@ TEST_F(NavMeshTest, PointsBeyondTheEdgeClampOrAreNotFound) {
     EXPECT_NEAR(nearEdge.point.x, 20.0f - kRadius, kCell);
 
     EXPECT_EQ(mesh->nearestPoint({60.0f, 0.0f, 0.0f}).status, NavStatus::notFound);
+    // Far under or over the floor, inside its outline: nothing is near either.
+    EXPECT_EQ(mesh->nearestPoint({-15.0f, -30.0f, -15.0f}).status, NavStatus::notFound);
+    EXPECT_EQ(mesh->nearestPoint({-15.0f, 30.0f, -15.0f}).status, NavStatus::notFound);
     EXPECT_EQ(mesh->samplePosition({21.0f, 0.0f, 0.0f}, 0.5f).status, NavStatus::notFound);
     EXPECT_EQ(mesh->samplePosition({21.0f, 0.0f, 0.0f}, 2.0f).status, NavStatus::ok);
     EXPECT_EQ(mesh->samplePosition({0.0f, 0.0f, 0.0f}, -1.0f).status, NavStatus::invalidInput);

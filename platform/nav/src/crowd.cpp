@@ -14,6 +14,8 @@ namespace {
 
 // Detour lets corridors search this many polygons ahead.
 constexpr int kMaxStraightPath = 256;
+// Stands for "the end of the path is not in sight".
+constexpr float kFar = 1e30f;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
                                        DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION;
@@ -39,6 +41,14 @@ dtObstacleAvoidanceParams avoidanceParamsForBand(int band) {
     return params;
 }
 
+void keepOffMesh(dtCrowdAgent& agent, const glm::vec3& position) {
+    agent.corridor.reset(0, &position.x);
+    agent.state = DT_CROWDAGENT_STATE_INVALID;
+    agent.npos[0] = position.x;
+    agent.npos[1] = position.y;
+    agent.npos[2] = position.z;
+}
+
 }  // namespace
 
 struct Crowd::Slot {
@@ -48,6 +58,7 @@ struct Crowd::Slot {
     bool stopped = false;
     bool hasDestination = false;
     bool arriving = false;  // within braking distance of the destination
+    bool halting = false;   // within the stopping distance of the destination
     int detourIndex = -1;   // -1 while disabled
     AgentParams params;
     glm::vec3 position{0.0f};  // kept while the agent is out of Detour's crowd
@@ -111,7 +122,7 @@ void Crowd::applyParams(const Slot& slot) {
     params.height = p.height;
     params.maxAcceleration = p.acceleration;
     // A stopped agent keeps its corridor; with no speed allowed it brakes and stays.
-    params.maxSpeed = slot.stopped ? 0.0f : p.speed;
+    params.maxSpeed = slot.stopped || slot.halting ? 0.0f : p.speed;
     params.collisionQueryRange = p.radius * 12.0f;
     params.pathOptimizationRange = p.radius * 30.0f;
     params.separationWeight = separationWeightForPriority(p.avoidancePriority);
@@ -134,6 +145,10 @@ bool Crowd::placeInDetour(Slot& slot) {
     placeholder.height = slot.params.height;
     const int index = crowd_->addAgent(&slot.position.x, &placeholder);
     if (index < 0) return false;
+    // Detour's own placement clamps its search box into the mesh's bounds and would put an
+    // agent far below or above the surface onto it: ours said no, so it stays off.
+    if (ground.status != NavStatus::ok)
+        keepOffMesh(*crowd_->getEditableAgent(index), slot.position);
     slot.detourIndex = index;
     applyParams(slot);
     return true;
@@ -145,6 +160,8 @@ void Crowd::removeFromDetour(Slot& slot) {
     crowd_->removeAgent(slot.detourIndex);
     slot.detourIndex = -1;
     slot.hasDestination = false;
+    slot.arriving = false;
+    slot.halting = false;
 }
 
 AgentResult Crowd::addAgent(glm::vec3 position, const AgentParams& params) {
@@ -241,6 +258,24 @@ NavStatus Crowd::warp(AgentId id, glm::vec3 position) {
     return NavStatus::ok;
 }
 
+NavStatus Crowd::relocate(AgentId id, glm::vec3 position) {
+    Slot* slot = find(id);
+    if (slot == nullptr) return NavStatus::invalidAgent;
+    if (slot->detourIndex < 0) {
+        slot->position = position;
+        return NavStatus::ok;
+    }
+    const bool hadDestination = slot->hasDestination;
+    removeFromDetour(*slot);
+    slot->position = position;
+    if (!placeInDetour(*slot)) {
+        slot->enabled = false;
+        return NavStatus::crowdFull;
+    }
+    if (!isOnMesh(id)) return NavStatus::notFound;
+    return hadDestination ? requestTarget(*slot) : NavStatus::ok;
+}
+
 NavStatus Crowd::setEnabled(AgentId id, bool enabled) {
     Slot* slot = find(id);
     if (slot == nullptr) return NavStatus::invalidAgent;
@@ -259,7 +294,10 @@ NavStatus Crowd::setParams(AgentId id, const AgentParams& params) {
     Slot* slot = find(id);
     if (slot == nullptr) return NavStatus::invalidAgent;
     if (!(params.speed >= 0.0f) || !(params.radius >= 0.0f) || !(params.height > 0.0f) ||
-        !(params.acceleration >= 0.0f)) {
+        !(params.acceleration >= 0.0f) || !(params.stoppingDistance >= 0.0f) ||
+        !std::isfinite(params.speed) || !std::isfinite(params.radius) ||
+        !std::isfinite(params.height) || !std::isfinite(params.acceleration) ||
+        !std::isfinite(params.stoppingDistance)) {
         logger_->error("crowd: agent parameters out of range");
         return NavStatus::invalidInput;
     }
@@ -344,25 +382,28 @@ float Crowd::remainingDistance(AgentId id) const {
     return length;
 }
 
-bool Crowd::isArriving(const Slot& slot) const {
-    if (!slot.hasDestination || slot.detourIndex < 0) return false;
+float Crowd::visibleDistanceToEnd(const Slot& slot) const {
+    if (!slot.hasDestination || slot.detourIndex < 0) return kFar;
     const dtCrowdAgent& agent = *crowd_->getAgent(slot.detourIndex);
     if (agent.ncorners == 0 || (agent.cornerFlags[agent.ncorners - 1] & DT_STRAIGHTPATH_END) == 0) {
-        return false;
+        return kFar;
     }
     const glm::vec3 end = toVec(&agent.cornerVerts[3 * (agent.ncorners - 1)]);
     const glm::vec3 offset = end - toVec(agent.npos);
-    // Detour starts braking at twice the radius from the end.
-    const float brakingDistance = 2.0f * slot.params.radius;
-    return offset.x * offset.x + offset.z * offset.z < brakingDistance * brakingDistance;
+    return std::sqrt(offset.x * offset.x + offset.z * offset.z);
 }
 
 void Crowd::update(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     for (Slot& slot : slots_) {
-        const bool arriving = isArriving(slot);
-        if (arriving != slot.arriving) {
+        const float toEnd = visibleDistanceToEnd(slot);
+        // Detour starts braking at twice the radius from the end.
+        const bool arriving = toEnd < 2.0f * slot.params.radius;
+        const bool halting =
+            slot.params.stoppingDistance > 0.0f && toEnd <= slot.params.stoppingDistance;
+        if (arriving != slot.arriving || halting != slot.halting) {
             slot.arriving = arriving;
+            slot.halting = halting;
             applyParams(slot);
         }
     }

@@ -27,6 +27,15 @@ float* data(glm::vec3& v) {
     return &v.x;
 }
 
+// Detour clamps the search box into the tile's bounds before it looks for polygons, so a point
+// far below or above the tile still "finds" the surface; such finds are thrown away here. Only
+// the height is checked: across, Detour's coarse polygon bounds already let a find lie a little
+// outside the box, and lookups near a border rely on that.
+bool withinHeight(glm::vec3 offset, glm::vec3 halfExtents) {
+    constexpr float kSlack = 0.5f;  // polygon bounds are coarse in height too
+    return std::abs(offset.y) <= halfExtents.y + kSlack;
+}
+
 }  // namespace
 
 void NavMesh::MeshDeleter::operator()(dtNavMesh* mesh) const {
@@ -93,8 +102,10 @@ NearestPoint NavMesh::nearestPoint(glm::vec3 point, glm::vec3 searchExtents) con
                                                     data(result.point));
     if (dtStatusFailed(status)) {
         result.status = navStatusFromDetour(status);
+    } else if (ref == 0 || !withinHeight(result.point - point, searchExtents)) {
+        result = NearestPoint{};
     } else {
-        result.status = ref != 0 ? NavStatus::ok : NavStatus::notFound;
+        result.status = NavStatus::ok;
         result.polygon = ref;
     }
     return result;

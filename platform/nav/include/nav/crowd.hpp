@@ -31,6 +31,9 @@ struct AgentParams {
     float height = 2.0f;
     float acceleration = 8.0f;                          // units per second squared
     int avoidancePriority = kDefaultAvoidancePriority;  // 0..99, lower is more important
+    // The agent brakes once the end of its path lies this close, in a straight line it can
+    // see; 0 walks right onto the destination.
+    float stoppingDistance = 0.0f;
 };
 
 struct CrowdSettings {
@@ -82,6 +85,12 @@ class Crowd {
     // Moves the agent at once to the surface point nearest to `position`, at rest and without
     // a destination. notFound, with the agent left where it was, when no surface is near.
     NavStatus warp(AgentId id, glm::vec3 position);
+    // Follows a position someone else gave the agent (its object was moved by hand): the agent
+    // is put, at rest, on the surface point nearest to `position` and walks on to its
+    // destination from there. With no surface near it is taken off the mesh at `position`
+    // (notFound) until a warp or relocation brings it back. A disabled agent only keeps the
+    // new position.
+    NavStatus relocate(AgentId id, glm::vec3 position);
     NavStatus setEnabled(AgentId id, bool enabled);
     NavStatus setParams(AgentId id, const AgentParams& params);
 
@@ -119,7 +128,8 @@ class Crowd {
     bool placeInDetour(Slot& slot);
     void removeFromDetour(Slot& slot);
     void applyParams(const Slot& slot);
-    bool isArriving(const Slot& slot) const;
+    // Straight distance to the end of the path when it is among the next corners.
+    float visibleDistanceToEnd(const Slot& slot) const;
     NavStatus requestTarget(Slot& slot);
 
     std::shared_ptr<NavMesh> mesh_;
