@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "match/input_keys.hpp"
 #include "match/match_record.hpp"
 #include "match_lab.hpp"
 
@@ -67,6 +68,31 @@ TEST(MatchSeats, FourHumansTakeSeatsByJoinOrderAndTheMasterFillsThreeWithBots) {
                       members[0]->client().localActor());
         }
     }
+}
+
+TEST(MatchWaiting, TheBackKeyQuitsWhileThePanelWaitsForPlayers) {
+    MatchLab lab;
+    GameDevice& a = lab.add("Ann");
+    lab.boot(a);
+    ASSERT_TRUE(lab.runUntil([&] { return a.match() != nullptr; }));
+    // A seat that never fills: the panel stays and nothing is spawned.
+    a.statics().userCount = 2;
+    a.match()->instantiated = false;
+    a.match()->waitCanvas->setActive(true);
+    lab.frames(30);
+    EXPECT_TRUE(a.match()->waitCanvas->activeSelf());
+    pressBackKey(a.device);
+    lab.frame();
+    EXPECT_TRUE(a.device.facts().quitRequested);
+}
+
+TEST(MatchWaiting, AMatchSceneWithoutAConnectionGoesBackToLoading) {
+    MatchLab lab;
+    GameDevice& a = lab.add("Ann");
+    a.device.scenes().loadScene("Match-Room for 1");
+    lab.frames(3);
+    EXPECT_EQ(a.device.scenes().activeSceneName(), "Loading");
+    EXPECT_TRUE(a.fighters().empty());
 }
 
 TEST(MatchSeats, ASecondHumanWithTheSameNicknameIsShownWithALeadingBlank) {
