@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "room_lab.hpp"
 
 namespace net::testing {
@@ -180,6 +182,12 @@ TEST(Objects, MessagesTooBigForAPacketAreRefusedBeforeAnythingRuns) {
               Status::Ok);
     EXPECT_EQ(a.client.rpc(fighter->root(), "tell", huge), Status::TooLarge);
     EXPECT_TRUE(a.log.contains("a packet holds at most 4096"));
+    // A NaN would make the receiver drop the whole packet it travels in.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(a.client.spawn({.templateName = "Crate", .position = glm::vec3(nan)}).status(),
+              Status::BadValue);
+    ASSERT_EQ(a.client.registerRpc(fighter->root(), "aim", {ValueType::Float}), Status::Ok);
+    EXPECT_EQ(a.client.rpc(fighter->root(), "aim", {nan}), Status::BadValue);
     EXPECT_EQ(a.bridge.objects.size(), 1U);
     EXPECT_TRUE(a.bridge.rpcs.empty());
 }

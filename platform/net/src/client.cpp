@@ -1,6 +1,7 @@
 #include "net/client.hpp"
 
 #include <cassert>
+#include <cmath>
 #include <deque>
 #include <map>
 
@@ -83,6 +84,24 @@ bool withinLimits(std::span<const Value> values, const ValueLimits& limits) {
             a && a->size() > limits.maxArrayLength) {
             return false;
         }
+    }
+    return true;
+}
+
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool finite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// The receiving decoder refuses NaN and infinities, and with them the whole packet the value
+// travels in; so they are stopped before they are queued.
+bool finite(std::span<const Value> values) {
+    for (const Value& v : values) {
+        if (const auto* f = std::get_if<float>(&v); f && !std::isfinite(*f)) return false;
+        if (const auto* p = std::get_if<glm::vec3>(&v); p && !finite(*p)) return false;
+        if (const auto* q = std::get_if<glm::quat>(&v); q && !finite(*q)) return false;
     }
     return true;
 }
@@ -230,6 +249,11 @@ class Client::Core final : public ClientTransportHandler {
             !withinLimits(request.data, limits_.values)) {
             return Status::TooLarge;
         }
+        if (!finite(request.position) || !finite(request.rotation) || !finite(request.data)) {
+            log_->error("spawn of '{}' refused: a number in it is not finite",
+                        request.templateName);
+            return Status::BadValue;
+        }
         NetworkObject object{actor_,
                              request.templateName,
                              request.position,
@@ -304,6 +328,10 @@ class Client::Core final : public ClientTransportHandler {
             return Status::WrongArguments;
         }
         if (!withinLimits(args, limits_.values)) return Status::TooLarge;
+        if (!finite(args)) {
+            log_->error("rpc '{}' on view {} refused: an argument is not finite", method, view);
+            return Status::BadValue;
+        }
         msg::Rpc message{actor_, view, std::string(method), std::move(args)};
         if (!encodeFitting(message)) return Status::TooLarge;
         outbox_.append(Channel::Reliable, scratch_);
@@ -622,6 +650,12 @@ class Client::Core final : public ClientTransportHandler {
             if (entry == nullptr || record_.empty() || !inRoom()) continue;
             if (!withinLimits(record_.values(), limits_.values)) {
                 log_->error("record of view {} exceeds the value limits; not sent", view);
+                continue;
+            }
+            const auto& transform = record_.transform();
+            if (!finite(record_.values()) ||
+                (transform && (!finite(transform->position) || !finite(transform->rotation)))) {
+                log_->error("record of view {} holds a number that is not finite; not sent", view);
                 continue;
             }
             if (!encodeFitting(msg::Stream{view, record_.transform(), record_.values()})) continue;
