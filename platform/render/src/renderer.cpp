@@ -18,7 +18,10 @@ void Renderer::awake() {
 }
 
 Bounds Renderer::worldBounds() const {
-    const glm::mat4 toWorld = transform().localToWorldMatrix();
+    return worldBounds(transform().localToWorldMatrix());
+}
+
+Bounds Renderer::worldBounds(const glm::mat4& toWorld) const {
     const glm::vec3 center = glm::vec3(toWorld * glm::vec4(boundsCenter, 1.0f));
     // Each world axis gathers the absolute contributions of the three rotated, scaled half-sizes.
     const glm::vec3 half = 0.5f * glm::abs(boundsSize);

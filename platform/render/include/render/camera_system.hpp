@@ -25,6 +25,8 @@ class CameraSystem : public engine::System {
     void add(Renderer& renderer) { renderers_.emplace_back(renderer); }
 
     Camera* mainCamera() const;
+    // The registered renderers; handles of destroyed ones read empty until the next pass.
+    const std::vector<engine::Ref<Renderer>>& renderers() const { return renderers_; }
     void afterLateUpdate() override { updateVisibility(); }
     void updateVisibility();
 

@@ -7,6 +7,8 @@
 
 namespace render {
 
+class DrawCollector;
+
 // Something drawn, as far as cameras care: a box around it in its object's local space, and
 // whether any camera saw it in the last visibility pass (CameraSystem). When that changes, the
 // pass calls onBecameVisible or onBecameInvisible on every component of the object. A disabled
@@ -22,6 +24,11 @@ class Renderer : public engine::Component {
     bool isVisible() const { return visible_; }
     // The local box carried into world space, as an axis-aligned box around it.
     Bounds worldBounds() const;
+    Bounds worldBounds(const glm::mat4& localToWorld) const;
+
+    // Adds what this renderer draws this frame; `localToWorld` is its object's matrix. The
+    // base draws nothing (a bounds-only renderer).
+    virtual void collect(DrawCollector& /*out*/, const glm::mat4& /*localToWorld*/) {}
 
   private:
     friend class CameraSystem;
