@@ -3,8 +3,10 @@ function(brawl_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wold-style-cast -Woverloaded-virtual -Wnull-dereference)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC 12 reports false -Wrestrict positives inside std::string at -O2 and above.
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    # GCC 12 reports false -Wrestrict positives inside std::string at -O2 and above, and
+    # false -Wmaybe-uninitialized ones inside std::variant and std::optional of containers
+    # once the sanitizers instrument them.
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
   endif()
   if(BRAWL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
