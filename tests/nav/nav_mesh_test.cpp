@@ -29,7 +29,7 @@ TEST_F(NavMeshTest, CoversTheFloorAndKeepsAgentsOffObstacles) {
     const NearestPoint open = mesh->nearestPoint({-15.0f, 0.3f, -15.0f});
     ASSERT_EQ(open.status, NavStatus::ok);
     EXPECT_NEAR(open.point.x, -15.0f, 1e-3f);
-    EXPECT_NEAR(open.point.y, 0.0f, 0.2f);
+    EXPECT_NEAR(open.point.y, 0.0f, 0.02f);  // the ground lies where it really is
     EXPECT_NE(open.polygon, 0u);
 
     // The centre of the middle box is not walkable: the nearest point lies outside the box,

@@ -15,7 +15,7 @@ namespace nav {
 namespace {
 
 // Raise when the build pipeline changes what it makes from the same input.
-constexpr std::uint32_t kBuildFormat = 1;
+constexpr std::uint32_t kBuildFormat = 2;
 constexpr std::size_t kKeySize = sizeof(std::uint64_t);
 
 void addGeometry(detail::ContentHash& hash, const TriangleGeometry& geometry) {

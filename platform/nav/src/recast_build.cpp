@@ -109,6 +109,11 @@ rcConfig makeConfig(const NavInput& input, const NavBuildSettings& s) {
     growBounds(input.obstacles, min, max);
     // Room above the highest floor for the agents' clearance test.
     max.y += s.agentHeight;
+    // Recast puts a surface on top of the voxel that holds it, up to a cell height above the
+    // real one, and a full cell for a surface on a voxel boundary, such as the lowest floor at
+    // the bottom of the grid. A grid starting just under a cell lower puts the lowest floors
+    // (an arena's ground) within a hundredth of a cell of their real height.
+    min.y -= 0.99f * s.cellHeight;
     for (int axis = 0; axis < 3; ++axis) {
         config.bmin[axis] = min[axis];
         config.bmax[axis] = max[axis];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 namespace nav {
@@ -27,5 +28,10 @@ struct NavInput {
 void appendFloor(TriangleGeometry& geometry, glm::vec3 min, glm::vec3 max);
 // Appends a closed axis-aligned box.
 void appendBox(TriangleGeometry& geometry, glm::vec3 min, glm::vec3 max);
+// Appends `local` moved by `toWorld`. A mirroring matrix turns faces inside out, so their
+// winding is reversed to keep upward faces up. Every index of `local` must name one of its
+// vertices.
+void appendTransformed(TriangleGeometry& geometry, const TriangleGeometry& local,
+                       const glm::mat4& toWorld);
 
 }  // namespace nav
