@@ -6,6 +6,11 @@ void Button::press() {
     if (isInteractable()) onClick.invoke(*this);
 }
 
+void Button::awake() {
+    Selectable::awake();
+    onClick.reportUnboundMethods(*this);
+}
+
 void Button::onPointerClick(const PointerEvent&) {
     press();
 }

@@ -27,7 +27,7 @@ void InputField::deactivateInputField() {
 }
 
 void InputField::insert(std::string_view typed) {
-    if (accepts()) change(text_ + std::string(typed), true);
+    if (accepts()) change(text_ + utf8::sanitized(typed), true);
 }
 
 void InputField::backspace() {
@@ -44,6 +44,8 @@ void InputField::submit() {
 void InputField::awake() {
     Selectable::awake();
     change(text_, false);  // scene data is not cut to the limit on the way in
+    onValueChanged.reportUnboundMethods(*this);
+    onEndEdit.reportUnboundMethods(*this);
 }
 
 void InputField::onDisable() {

@@ -52,7 +52,7 @@ void registerUi(engine::Registry& registry) {
     auto image = registry.add<Image>("Image");
     graphicFields(image)
         .field("sprite", &Image::sprite)
-        .field("type", &Image::type)
+        .field("imageType", &Image::type)
         .field("fillMethod", &Image::fillMethod)
         .field("fillAmount", &Image::fillAmount_);
     auto text = registry.add<Text>("Text");
@@ -88,6 +88,10 @@ void registerUi(engine::Registry& registry) {
 }
 
 void installUi(engine::Device& device) {
+    if (device.findState<UiSystem>()) {
+        device.log().warn("The UI is already installed on device '{}'", device.name());
+        return;
+    }
     registerUi(device.registry());
     device.addSystem<UiSystem>(device);
 }

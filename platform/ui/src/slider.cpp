@@ -6,11 +6,13 @@
 namespace ui {
 
 void Slider::setMinValue(float min) {
+    if (!std::isfinite(min)) return;
     minValue_ = min;
     set(value_, true);
 }
 
 void Slider::setMaxValue(float max) {
+    if (!std::isfinite(max)) return;
     maxValue_ = max;
     set(value_, true);
 }
@@ -35,16 +37,19 @@ void Slider::setValueWithoutNotify(float value) {
 
 float Slider::normalizedValue() const {
     const float span = maxValue_ - minValue_;
-    return span > 0.0f ? (value_ - minValue_) / span : 0.0f;
+    return span != 0.0f ? std::clamp((value_ - minValue_) / span, 0.0f, 1.0f) : 0.0f;
 }
 
+// std::lerp is exact at both ends: a full track gives exactly maxValue, which callers test.
 void Slider::setNormalizedValue(float fraction) {
-    setValue(minValue_ + (maxValue_ - minValue_) * std::clamp(fraction, 0.0f, 1.0f));
+    if (std::isnan(fraction)) fraction = 0.0f;
+    setValue(std::lerp(minValue_, maxValue_, std::clamp(fraction, 0.0f, 1.0f)));
 }
 
 void Slider::awake() {
     Selectable::awake();
     set(value_, false);  // scene data is not clamped on the way in
+    onValueChanged.reportUnboundMethods(*this);
 }
 
 void Slider::onPointerDown(const PointerEvent& event) {
@@ -98,8 +103,7 @@ Axis Slider::axis() const {
 }
 
 bool Slider::reversed() const {
-    return direction_ == SliderDirection::RightToLeft ||
-           direction_ == SliderDirection::TopToBottom;
+    return direction_ == SliderDirection::RightToLeft || direction_ == SliderDirection::TopToBottom;
 }
 
 // The fill spans from the start of the track to the value; the handle sits at the value.

@@ -16,6 +16,7 @@ void Toggle::setIsOnWithoutNotify(bool on) {
 void Toggle::awake() {
     Selectable::awake();
     showState();
+    onValueChanged.reportUnboundMethods(*this);
 }
 
 void Toggle::onPointerClick(const PointerEvent&) {

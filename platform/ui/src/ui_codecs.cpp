@@ -15,7 +15,8 @@ engine::Value toValue(const nlohmann::json& j) {
 }
 
 bool hasName(const nlohmann::json& j, const char* key) {
-    return j.contains(key) && j.at(key).is_string() && !j.at(key).get_ref<const std::string&>().empty();
+    return j.contains(key) && j.at(key).is_string() &&
+           !j.at(key).get_ref<const std::string&>().empty();
 }
 
 }  // namespace

@@ -41,10 +41,9 @@ struct EnumNames<ImageType> {
 
 template <>
 struct EnumNames<FillMethod> {
-    static constexpr std::array values{
-        NamedValue<FillMethod>{"Horizontal", FillMethod::Horizontal},
-        NamedValue<FillMethod>{"Vertical", FillMethod::Vertical},
-        NamedValue<FillMethod>{"Radial360", FillMethod::Radial360}};
+    static constexpr std::array values{NamedValue<FillMethod>{"Horizontal", FillMethod::Horizontal},
+                                       NamedValue<FillMethod>{"Vertical", FillMethod::Vertical},
+                                       NamedValue<FillMethod>{"Radial360", FillMethod::Radial360}};
 };
 
 template <>

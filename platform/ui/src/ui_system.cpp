@@ -15,8 +15,20 @@ bool isFinite(glm::vec2 p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// An object marked for destruction is still alive until the end of the frame, but it is no
+// longer drawn or touched: a handler that destroys its own control ends that control's input.
+bool isGone(const engine::GameObject& object) {
+    return !object.activeInHierarchy() || object.isBeingDestroyed();
+}
+
+// A nested canvas that is switched off hides its subtree, as a root canvas does.
+bool hidesSubtree(const engine::GameObject& object) {
+    const Canvas* canvas = object.getComponent<Canvas>();
+    return canvas && !canvas->enabled();
+}
+
 void collectGraphics(engine::GameObject& object, std::vector<Graphic*>& out) {
-    if (!object.activeInHierarchy()) return;
+    if (isGone(object) || hidesSubtree(object)) return;
     for (Graphic* graphic : object.getComponents<Graphic>())
         if (graphic->isActiveAndEnabled()) out.push_back(graphic);
     for (engine::Transform* child : object.transform().children())
@@ -157,7 +169,7 @@ engine::Component* UiSystem::handlerAt(glm::vec2 screen) const {
 
 PointerHandler* UiSystem::asHandler(const engine::Ref<engine::Component>& component) {
     engine::Component* c = component.get();
-    if (!c || !c->isActiveAndEnabled()) return nullptr;
+    if (!c || !c->isActiveAndEnabled() || c->gameObject().isBeingDestroyed()) return nullptr;
     return dynamic_cast<PointerHandler*>(c);
 }
 
@@ -166,8 +178,8 @@ PointerHandler* UiSystem::asHandler(const engine::Ref<engine::Component>& compon
 std::vector<Canvas*> UiSystem::canvasesInOrder() const {
     std::vector<Canvas*> roots;
     for (const auto& ref : canvases_)
-        if (Canvas* canvas = ref.get(); canvas && canvas->isActiveAndEnabled() &&
-                                        canvas->isRootCanvas())
+        if (Canvas* canvas = ref.get();
+            canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
             roots.push_back(canvas);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });

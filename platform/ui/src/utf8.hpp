@@ -13,5 +13,9 @@ std::size_t codePointCount(std::string_view text);
 std::string_view prefix(std::string_view text, std::size_t limit);
 // Removes the last code point (with any continuation bytes); nothing for empty text.
 void popBack(std::string& text);
+// `text` without malformed sequences (stray continuation bytes, truncated or overlong
+// sequences, surrogates, values past U+10FFFF) and without control characters, which a
+// one-line field cannot show. Keyboard input passes through it before it reaches a field.
+std::string sanitized(std::string_view text);
 
 }  // namespace ui::utf8

@@ -12,6 +12,7 @@ class Button : public Selectable {
 
     // Clicks the button as a touch would (nothing when it is not interactable).
     void press();
+    void awake() override;
     void onPointerClick(const PointerEvent& event) override;
 };
 

@@ -20,9 +20,9 @@ class Canvas : public engine::Component {
   public:
     int sortOrder = 0;  // among root canvases: a higher order draws on top and is hit first
     ScaleMode scaleMode = ScaleMode::ConstantPixelSize;
-    float scaleFactor = 1.0f;                   // ConstantPixelSize
-    glm::vec2 referenceResolution{800, 600};    // ScaleWithScreenSize
-    float matchWidthOrHeight = 0.0f;            // ScaleWithScreenSize: 0 width .. 1 height
+    float scaleFactor = 1.0f;                 // ConstantPixelSize
+    glm::vec2 referenceResolution{800, 600};  // ScaleWithScreenSize
+    float matchWidthOrHeight = 0.0f;          // ScaleWithScreenSize: 0 width .. 1 height
 
     // Pixels per canvas unit on the device's current screen.
     float effectiveScale() const;

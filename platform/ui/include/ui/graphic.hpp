@@ -17,7 +17,7 @@ class RectTransform;
 // control found on its object or above it.
 class Graphic : public engine::Component {
   public:
-    glm::vec4 color{1.0f};  // r, g, b, a in 0..1
+    glm::vec4 color{1.0f};      // r, g, b, a in 0..1
     bool raycastTarget = true;  // catches touches
 
     // The element's RectTransform; nullptr only before the component woke.

@@ -33,7 +33,8 @@ class InputField : public Selectable {
     // Ends the edit: runs onEndEdit and gives up the focus.
     void deactivateInputField();
 
-    // Keyboard entry; ignored unless focused and interactable.
+    // Keyboard entry; ignored unless focused and interactable. Typed text loses malformed
+    // UTF-8 and control characters on the way in.
     void insert(std::string_view typed);
     void backspace();
     void submit();

@@ -25,14 +25,16 @@ class Slider : public Selectable {
     float value() const { return value_; }
     bool wholeNumbers() const { return wholeNumbers_; }
     SliderDirection direction() const { return direction_; }
-    // A range change keeps the value inside the new range (notifying when that moves it).
+    // A range change keeps the value inside the new range (notifying when that moves it);
+    // a bound that is not a finite number is ignored.
     void setMinValue(float min);
     void setMaxValue(float max);
     void setWholeNumbers(bool whole);
     void setDirection(SliderDirection direction);
     void setValue(float value);
     void setValueWithoutNotify(float value);
-    // The value as a fraction of the range, 0 for an empty range.
+    // The value as a fraction of the range (0 at minValue, 1 at maxValue, also when the range
+    // runs backwards), 0 for an empty range.
     float normalizedValue() const;
     void setNormalizedValue(float fraction);
 

@@ -28,6 +28,9 @@ struct Binding {
 // `source` (the control's object).
 void callBinding(const Binding& binding, const engine::Value& value,
                  const engine::GameObject& source);
+// True when the binding's target is there and one of its components registered the method.
+bool isBound(const Binding& binding);
+void reportIfUnbound(const Binding& binding, const engine::GameObject& source);
 
 // A control's event: listeners added by code, then the bindings from scene data, called in
 // that order. A listener may add or remove listeners while the event runs; the change applies
@@ -51,13 +54,26 @@ class UiEvent {
     void removeAllListeners() { listeners_.clear(); }
     std::size_t listenerCount() const { return listeners_.size(); }
 
-    // Runs the event on behalf of the control `owner`.
+    // Runs the event on behalf of the control `owner`. Both lists are copied first: a
+    // handler may change them, or free the control (a scene switch outside a frame frees at
+    // once), in which case the remaining bindings are skipped.
     void invoke(const engine::Component& owner, Args... args) const {
         const auto listeners = listeners_;
+        const auto calls = bindings;
+        const engine::Ref<const engine::GameObject> source(owner.gameObject());
         for (const auto& entry : listeners) entry.second(args...);
         const engine::Value value{args...};
-        const auto calls = bindings;
-        for (const Binding& binding : calls) callBinding(binding, value, owner.gameObject());
+        for (const Binding& binding : calls) {
+            const engine::GameObject* from = source.get();
+            if (!from) return;
+            callBinding(binding, value, *from);
+        }
+    }
+
+    // Logs an error for each binding whose target has no component with its method, so that
+    // a misspelt name in scene data shows when the control wakes rather than on first use.
+    void reportUnboundMethods(const engine::Component& owner) const {
+        for (const Binding& binding : bindings) reportIfUnbound(binding, owner.gameObject());
     }
 
     std::vector<Binding> bindings;  // from scene data
