@@ -45,7 +45,8 @@ std::vector<std::vector<Message>> seedPackets() {
                    std::vector<std::int32_t>{1, 1, 1, 5, 0, 0}, glm::vec3(1, 2, 3),
                    glm::quat(0.5F, 0.5F, 0.5F, 0.5F)}}},
         {msg::Stream{1001, moved, {10.0F, 12.0F, false, std::int32_t{0}, true}},
-         msg::Stream{5, std::nullopt, {registry()}}},
+         msg::Stream{5, std::nullopt, {registry()}, false, 3},
+         msg::Stream{1002, moved, {}, true, 9}},
         {msg::LoadScene{"Match-Room for 1"}},
     };
 }

@@ -385,6 +385,59 @@ TEST(Streams, UnchangedRecordsAreSentOnlyAsKeyframes) {
     EXPECT_LE(b.client.traffic().packetsReceived - before, 5U);
 }
 
+// The owner moves its object every tick and changes its value every tenth; values that stay
+// the same are left out of the records, and the receiver reads the ones it has.
+class SteppingWriter final : public ObjectHandler {
+  public:
+    int tick = 0;
+    std::vector<std::pair<float, int>> received;  // (position x, value)
+
+    void onSpawned(const NetworkObject&) override {}
+    void onDestroyed(ViewId) override {}
+    void onRpc(const RpcCall&) override {}
+    void onStream(ViewId, StreamReader& record) override {
+        std::int32_t value = 0;
+        if (record.transform() && record.read(value))
+            received.emplace_back(record.transform()->position.x, value);
+    }
+    void writeStream(ViewId, StreamWriter& record) override {
+        record.setTransform({glm::vec3(static_cast<float>(tick), 0, 0), glm::quat(1, 0, 0, 0)});
+        record.write(std::int32_t{tick / 10});
+        record.write(std::string("a name that stays the same"));
+        ++tick;
+    }
+};
+
+TEST(Streams, UnchangedValuesAreLeftOutButNeverPairedWithANewerTransform) {
+    // At 40% loss each way, about one change in four loses all three of its full records.
+    for (const double loss : {0.0, 0.4}) {
+        SCOPED_TRACE(loss);
+        RoomLab lab;
+        lab.network.setConditions(
+            LinkConditions{loss, milliseconds(20), milliseconds(30), 0.1, 0.2});
+        Device& a = lab.connected("a");
+        Device& b = lab.connected("b");
+        lab.gather(a, {&b});
+        SteppingWriter owner;
+        SteppingWriter reader;
+        a.client.setObjectHandler(&owner);
+        b.client.setObjectHandler(&reader);
+        ASSERT_TRUE(a.client.spawn({.templateName = "Fighter"}).ok());
+        const auto before = b.client.traffic().payloadBytesReceived;
+        lab.run(seconds(20));
+
+        for (const auto& [x, value] : reader.received)
+            EXPECT_EQ(value, static_cast<int>(x) / 10) << "stale values at x = " << x;
+        EXPECT_GT(reader.received.size(), loss > 0 ? 30U : 195U);
+        if (loss == 0.0) {
+            // 200 records of 52 bytes in full, 22 without their values: the values travel
+            // in about a third of them (a change and its two repeats in every ten).
+            const auto bytes = b.client.traffic().payloadBytesReceived - before;
+            EXPECT_LT(bytes, 200U * 52U * 65U / 100U) << bytes;
+        }
+    }
+}
+
 TEST(Dispatch, PausedMessagesAreHeldInOrderAndDeliveredOnResume) {
     RoomLab lab;
     Device& a = lab.connected("a");

@@ -99,7 +99,7 @@ TEST_F(ServerGuard, MalformedAndOversizedPacketsAreDroppedWithALogLine) {
     const std::vector<std::vector<std::uint8_t>> garbage = {
         {0xFF},                                           // unknown kind
         {kindOf<msg::Rpc>(), 0x02},                       // cut short
-        {kindOf<msg::Stream>(), 0x02, 0x80},              // bad flags
+        {kindOf<msg::Stream>(), 0x02, 0x01},              // bad flags
         std::vector<std::uint8_t>(5000, 0x12),            // oversized
         {kindOf<msg::Hello>(), 0x01, 0x00, 0x00, 0x00}};  // a second hello
     for (const auto& bytes : garbage) rogue->sendRaw(bytes);

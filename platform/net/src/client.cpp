@@ -36,6 +36,8 @@ using Incoming = std::variant<Message, LinkDown>;
 
 constexpr std::size_t kMaxHeld = 20'000;
 constexpr std::size_t kPacketBudget = 1200;
+// Records after a change of values that carry them again in full.
+constexpr int kChangedValueRepeats = 2;
 
 DisconnectCause causeOf(LinkLoss loss) {
     switch (loss) {
@@ -523,8 +525,8 @@ class Client::Core final : public ClientTransportHandler {
     void onPlayerEntered(const msg::PlayerEntered& m) {
         if (!inRoom()) return;
         players_[m.player.actor] = m.player.nickname;
-        // The newcomer needs every record, changed or not.
-        for (auto& [id, entry] : views_.views()) entry.lastSent.clear();
+        // The newcomer needs every record, changed or not, and in full.
+        for (auto& [id, entry] : views_.views()) entry.resendInFull();
         const Player p = player(m.player.actor);
         listeners_->notify([&](ClientListener& l) { l.onPlayerEntered(p); });
     }
@@ -542,7 +544,8 @@ class Client::Core final : public ClientTransportHandler {
         std::vector<ViewId> followers;
         for (auto& [id, entry] : views_.views()) {
             if (!views_.followsMaster(id)) continue;
-            entry.lastSent.clear();
+            entry.resendInFull();
+            entry.hasReceivedValues = false;  // they came from the old owner
             followers.push_back(id);
         }
         // The handler may remove views as it goes: each one is looked up again.
@@ -591,9 +594,20 @@ class Client::Core final : public ClientTransportHandler {
     }
 
     void onStream(const msg::Stream& m) {
-        if (!inRoom() || views_.view(m.view) == nullptr || isMine(m.view)) return;
-        if (!handler_) return;
-        StreamReader reader(m.values, m.transform);
+        if (!inRoom() || !handler_ || isMine(m.view)) return;
+        ViewEntry* entry = views_.view(m.view);
+        if (entry == nullptr) return;
+        if (!m.sameValues) {
+            entry->receivedValues = m.values;
+            entry->receivedGeneration = m.generation;
+            entry->hasReceivedValues = true;
+        } else if (!entry->hasReceivedValues || entry->receivedGeneration != m.generation) {
+            // The values it refers to were lost on the way; a later record brings them.
+            return;
+        }
+        // A copy: the handler may remove the view while it reads.
+        streamValues_ = entry->receivedValues;
+        StreamReader reader(streamValues_, m.transform);
         handler_->onStream(m.view, reader);
     }
 
@@ -658,13 +672,40 @@ class Client::Core final : public ClientTransportHandler {
                 log_->error("record of view {} holds a number that is not finite; not sent", view);
                 continue;
             }
-            if (!encodeFitting(msg::Stream{view, record_.transform(), record_.values()})) continue;
-            if (scratch_ == entry->lastSent && now - entry->lastSentAt < keyframeInterval_)
-                continue;
-            outbox_.append(Channel::Unreliable, scratch_);
-            entry->lastSent = scratch_;
-            entry->lastSentAt = now;
+            sendRecord(view, *entry, now);
         }
+    }
+
+    // Sends the record in record_, unless nothing changed since the last one and no keyframe
+    // is due. Values that stayed the same are left out, except in keyframes and in the few
+    // records after a change, so that one lost record does not leave them stale.
+    void sendRecord(ViewId view, ViewEntry& entry, TimePoint now) {
+        msg::Stream stream{view, record_.transform(), record_.values()};
+        if (!encodeFitting(stream)) return;
+        const bool keyframeDue = now - entry.lastSentAt >= keyframeInterval_;
+        if (scratch_ == entry.lastSent && !keyframeDue && entry.repeatsLeft == 0) return;
+        entry.lastSent = scratch_;
+        entry.lastSentAt = now;
+
+        valuesScratch_.clear();
+        WireWriter values(valuesScratch_);
+        writeValues(values, record_.values());
+        if (valuesScratch_ != entry.sentValues) {
+            entry.sentValues = valuesScratch_;
+            entry.generation = static_cast<std::uint8_t>((entry.generation + 1) & 0xF);
+            entry.repeatsLeft = kChangedValueRepeats + 1;
+        }
+        const bool inFull = entry.repeatsLeft > 0 || now - entry.valuesSentAt >= keyframeInterval_;
+        stream.generation = entry.generation;
+        stream.sameValues = !inFull;
+        if (inFull) {
+            entry.valuesSentAt = now;
+            if (entry.repeatsLeft > 0) --entry.repeatsLeft;
+        }
+        scratch_.clear();
+        WireWriter out(scratch_);
+        encodeMessage(out, stream);
+        outbox_.append(Channel::Unreliable, scratch_);
     }
 
     std::shared_ptr<spdlog::logger> log_;
@@ -682,6 +723,8 @@ class Client::Core final : public ClientTransportHandler {
     std::vector<std::uint8_t> scratch_;
     StreamWriter record_;
     std::vector<ViewId> owned_;
+    std::vector<std::uint8_t> valuesScratch_;
+    std::vector<Value> streamValues_;
     TimePoint nextSerialisation_{};
 };
 

@@ -7,6 +7,10 @@ namespace net {
 
 namespace {
 
+constexpr std::uint8_t kRotationBits = 0x3;
+constexpr std::uint8_t kTransformFlag = 0x4;
+constexpr std::uint8_t kSameValuesFlag = 0x8;
+
 // Field encoders, one per message. Bodies are fixed-layout; only argument, record and spawn
 // data lists carry typed values.
 struct BodyWriter {
@@ -82,15 +86,19 @@ struct BodyWriter {
     }
     void operator()(const msg::Stream& m) const {
         out.varint(m.view);
-        // Flags: bit 2 = a transform follows, bits 0-1 = its rotation's dropped component.
+        // Flags: bits 4-7 the values' generation, bit 3 = the values are left out, bit 2 = a
+        // transform follows, bits 0-1 = its rotation's dropped component.
         const std::size_t flagsAt = out.size();
-        out.u8(0);
+        std::uint8_t flags = static_cast<std::uint8_t>((m.generation & 0xF) << 4);
+        if (m.sameValues) flags |= kSameValuesFlag;
+        out.u8(flags);
         if (m.transform) {
             std::uint8_t rotationBits = 0;
             writeTransform(out, *m.transform, rotationBits);
-            out.buffer()[flagsAt] = static_cast<std::uint8_t>(0x4 | rotationBits);
+            out.buffer()[flagsAt] =
+                static_cast<std::uint8_t>(flags | kTransformFlag | rotationBits);
         }
-        writeValues(out, m.values);
+        if (!m.sameValues) writeValues(out, m.values);
     }
     void operator()(const msg::LoadScene& m) const { out.string(m.scene); }
 };
@@ -175,15 +183,16 @@ struct BodyReader {
     bool operator()(msg::Stream& m) const {
         std::uint8_t flags = 0;
         if (!(in.varint(m.view) && in.u8(flags))) return false;
-        if ((flags & ~0x7) != 0) return in.fail(Status::BadValue);
-        if ((flags & 0x4) != 0) {
+        m.generation = static_cast<std::uint8_t>(flags >> 4);
+        m.sameValues = (flags & kSameValuesFlag) != 0;
+        if ((flags & kTransformFlag) != 0) {
             Transform t;
-            if (!readTransform(in, flags & 0x3, t)) return false;
+            if (!readTransform(in, flags & kRotationBits, t)) return false;
             m.transform = t;
-        } else if ((flags & 0x3) != 0) {
+        } else if ((flags & kRotationBits) != 0) {
             return in.fail(Status::BadValue);
         }
-        return readValues(in, m.values, limits.values);
+        return m.sameValues || readValues(in, m.values, limits.values);
     }
     bool operator()(msg::LoadScene& m) const { return name(m.scene); }
 };

@@ -16,9 +16,26 @@ namespace net {
 struct ViewEntry {
     ViewId root = kNoView;  // the object it belongs to; kNoView for a scene view
     std::map<std::string, RpcSignature, std::less<>> rpcs;
-    // The last record sent for it, to skip unchanged ones between keyframes.
+    // Sending, for a view this client owns. The last record in full, to skip unchanged ones
+    // between keyframes; the last values, to leave them out while they stay the same.
     std::vector<std::uint8_t> lastSent;
     TimePoint lastSentAt{};
+    std::vector<std::uint8_t> sentValues;
+    TimePoint valuesSentAt{};
+    std::uint8_t generation = 0;  // bumped at every change of the values, modulo 16
+    int repeatsLeft = 0;          // records that still carry changed values in full
+
+    // Receiving, for a view another member owns: the values a record may refer to.
+    std::vector<Value> receivedValues;
+    std::uint8_t receivedGeneration = 0;
+    bool hasReceivedValues = false;
+
+    // Forgets what was sent, so that the next record goes out in full (a newcomer, a new
+    // owner).
+    void resendInFull() {
+        lastSent.clear();
+        sentValues.clear();
+    }
 };
 
 struct ObjectEntry {

@@ -15,7 +15,7 @@
 // Stream on the unreliable sequenced one.
 namespace net::msg {
 
-constexpr std::uint32_t kProtocolVersion = 1;
+constexpr std::uint32_t kProtocolVersion = 2;
 
 // Bytes of a nickname (UTF-8); longer ones are cut by the client and refused by the server.
 constexpr std::size_t kMaxNicknameLength = 32;
@@ -121,10 +121,15 @@ struct Rpc {
     std::vector<Value> args{};
 };
 // Both directions, unreliable: one view's record and, optionally, its object's transform.
+// Values that have not changed may be left out (`sameValues`): the receiver then reads the
+// values it last received for the view, provided they are of the same `generation` (a count
+// of the owner's changes, modulo 16), and skips the record otherwise.
 struct Stream {
     ViewId view = kNoView;
     std::optional<Transform> transform{};
     std::vector<Value> values{};
+    bool sameValues = false;
+    std::uint8_t generation = 0;  // 0 to 15
 };
 // Both directions: the master publishes a scene load for members that synchronise scenes.
 struct LoadScene {
