@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     net::EnetConnector connector(logger);
     setUpGameDevice(device, {logger, &clock, &connector});
     installStore(device, options, logger);
+    if (!options.name.empty()) prefs(device).setString("PlayerName", options.name);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;

@@ -27,6 +27,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
            "--humans", out.humans,
            "Human players to wait for before the match starts (above 1, frames keep to real time)")
         ->check(CLI::Range(1, 4));
+    app.add_option("--name", out.name, "Your nickname (kept in the settings store)")
+        ->check([](const std::string& name) {
+            return name.size() <= 32 ? std::string() : std::string("at most 32 bytes");
+        });
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");
     app.add_option("--screenshot", out.screenshot, "Draw --frames frames, then write a PNG here");

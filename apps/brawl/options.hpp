@@ -8,19 +8,20 @@
 // Everything the command line of `brawl` can set.
 struct Options {
     bool headless = false;
-    int frames = -1;          // -1: until the match ends (headless) or the window closes
+    int frames = -1;  // -1: until the match ends (headless) or the window closes
     std::optional<std::uint64_t> seed;
-    std::string scene;        // start in this scene instead of the normal chain
-    std::string dataDir;      // default: the data/ folder next to the program's sources
-    std::string storeDir;     // the settings store's folder; default: the user's data folder
+    std::string scene;     // start in this scene instead of the normal chain
+    std::string dataDir;   // default: the data/ folder next to the program's sources
+    std::string storeDir;  // the settings store's folder; default: the user's data folder
     std::string logFile;
     std::string logLevel = "info";
     std::string mode = "classic";  // classic, lastman, arena
     std::string server;            // HOST:PORT; empty: an embedded server on loopback
     int humans = 1;
-    std::string report;       // write the match summary as JSON here
+    std::string name;    // the player's nickname, kept in the settings store
+    std::string report;  // write the match summary as JSON here
     bool autoplay = false;
-    std::string screenshot;   // draw --frames frames and write a PNG here
+    std::string screenshot;  // draw --frames frames and write a PNG here
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program must not
