@@ -1,0 +1,85 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "engine/component.hpp"
+#include "physics/ids.hpp"
+#include "physics/pose.hpp"
+#include "physics/shape.hpp"
+
+namespace physics {
+
+class PhysicsSystem;
+class Rigidbody;
+
+// Base of the collider components. A collider belongs to the nearest Rigidbody on its own
+// object or above it, and moves with that body; without one it is static, though it still
+// follows its transform when something moves it. Its layer is its object's layer, its size
+// follows the object's scale.
+//
+// Contacts go to the components of the collider's object and, when the body sits higher up,
+// of the body's object too: trigger enter / stay (every physics step) / exit, and collision
+// enter for touches that involve a dynamic body. Every enter is matched by one exit, also when
+// a collider is disabled, deactivated or destroyed while touching: the exit comes at once (for
+// destruction, at the end of the frame) and reaches both sides, the one going away included.
+// Components receive contacts whether or not they are enabled. Handlers run between physics
+// steps and may change, disable or destroy anything.
+//
+// Data fields: "isTrigger", "center" (in the object's space), "enabled".
+class Collider : public engine::Component {
+  public:
+    [[nodiscard]] bool isTrigger() const { return isTrigger_; }
+    // Rebuilds the collider: its contacts end and begin again as the new kind.
+    void setIsTrigger(bool isTrigger);
+    [[nodiscard]] const glm::vec3& center() const { return center_; }
+    void setCenter(const glm::vec3& center);
+
+    // The body this collider moves with; null for a static collider or before it is enabled.
+    [[nodiscard]] Rigidbody* attachedRigidbody() const { return attached_; }
+    // The world collider; null while the component has never been enabled.
+    [[nodiscard]] ColliderId id() const { return id_; }
+    // Where the shape sits in the world (a capsule's axis along the pose's Y), as of the last
+    // physics step or placement.
+    [[nodiscard]] Pose worldPose() const;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // The shape at the given scale of the object, and the rotation of its axis in the object's
+    // space. The world refuses, with a log line, shapes that cannot be built.
+    [[nodiscard]] virtual Shape scaledShape(const glm::vec3& scale) const = 0;
+    [[nodiscard]] virtual glm::quat axisRotation() const;
+
+  protected:
+    // Called by the shape setters: the world collider is reshaped at the next physics step.
+    void shapeChanged() { shapeDirty_ = true; }
+
+    // The fields every collider type shares, for the type registrations.
+    template <class T, class B>
+    static void addCommonFields(B& builder) {
+        builder.template field<bool>("isTrigger", &T::isTrigger_)
+            .template field<glm::vec3>("center", &T::center_)
+            .template field<bool>("enabled", &T::enabledInData_);
+    }
+
+  private:
+    friend class PhysicsSystem;
+
+    bool isTrigger_ = false;
+    glm::vec3 center_{0.0f};
+    bool enabledInData_ = true;
+
+    // Kept by the PhysicsSystem.
+    PhysicsSystem* system_ = nullptr;
+    ColliderId id_;
+    Rigidbody* attached_ = nullptr;
+    bool registered_ = false;
+    bool shapeDirty_ = false;
+    int layer_ = 0;
+    glm::vec3 scale_{1.0f};
+    Pose placement_;  // relative to the body, or the world pose of a static collider
+};
+
+}  // namespace physics

@@ -1,0 +1,73 @@
+// Keeping world bodies and scene transforms in step: transforms lead kinematic bodies and
+// colliders before a physics step, dynamic bodies lead their transforms after it.
+#include "engine/game_object.hpp"
+#include "physics_scene/collider.hpp"
+#include "physics_scene/physics_system.hpp"
+#include "physics_scene/rigidbody.hpp"
+#include "placement.hpp"
+
+namespace physics {
+
+void PhysicsSystem::placeBodies() {
+    for (Rigidbody* body : bodies_) {
+        if (body->id_.isNull() || !body->isActiveAndEnabled()) continue;
+        const bool dynamic = world_.bodyType(body->id_) == BodyType::Dynamic;
+        if (!body->driven_) {
+            // Kinematic bodies go where their transform is; a dynamic body whose transform was
+            // moved by hand is teleported there.
+            const Pose now = placement::objectPose(body->transform());
+            if (!placement::samePose(now, body->synced_)) world_.setBodyPose(body->id_, now);
+            body->synced_ = now;
+        }
+        if (dynamic && body->pendingVelocity_ != glm::vec3{0.0f}) {
+            world_.setLinearVelocity(body->id_,
+                                     world_.linearVelocity(body->id_) + body->pendingVelocity_);
+        }
+        body->pendingVelocity_ = glm::vec3{0.0f};
+    }
+}
+
+void PhysicsSystem::placeColliders() {
+    for (Collider* collider : colliders_) {
+        if (!collider->id_.isNull() && collider->isActiveAndEnabled()) placeCollider(*collider);
+    }
+}
+
+void PhysicsSystem::placeCollider(Collider& collider) {
+    const int layer = collider.gameObject().layer();
+    if (layer != collider.layer_) {
+        world_.setColliderLayer(collider.id_, layer);
+        collider.layer_ = layer;
+    }
+    const glm::vec3 scale = collider.transform().lossyScale();
+    const bool reshaped = collider.shapeDirty_ || scale != collider.scale_;
+    if (reshaped) {
+        world_.setColliderShape(collider.id_, collider.scaledShape(scale));
+        collider.scale_ = scale;
+        collider.shapeDirty_ = false;
+    }
+    // On its body's own object a collider keeps its place unless its size or centre changed.
+    const bool onBodyObject = collider.attached_ != nullptr &&
+                              &collider.attached_->gameObject() == &collider.gameObject();
+    if (onBodyObject && !reshaped) return;
+    const Pose place = placementOf(collider, scale);
+    if (placement::samePose(place, collider.placement_)) return;
+    world_.setColliderLocalPose(collider.id_, place);
+    collider.placement_ = place;
+}
+
+void PhysicsSystem::writeBackBodies() {
+    for (Rigidbody* body : bodies_) {
+        if (body->id_.isNull() || !body->isActiveAndEnabled()) continue;
+        const bool follows = body->driven_ ? world_.bodyEnabled(body->id_)
+                                           : world_.bodyType(body->id_) == BodyType::Dynamic;
+        if (!follows) continue;
+        const Pose pose = world_.bodyPose(body->id_);
+        engine::Transform& transform = body->transform();
+        transform.setPositionAndRotation(pose.position, pose.rotation);
+        // Read back, so that only a later move by someone else counts as a move.
+        body->synced_ = placement::objectPose(transform);
+    }
+}
+
+}  // namespace physics

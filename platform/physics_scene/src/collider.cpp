@@ -1,0 +1,53 @@
+#include "physics_scene/collider.hpp"
+
+#include "engine/device.hpp"
+#include "physics_scene/physics_system.hpp"
+#include "placement.hpp"
+
+namespace physics {
+
+void Collider::awake() {
+    if (system_ == nullptr) system_ = device().findState<PhysicsSystem>();
+    if (system_ == nullptr) {
+        device().log().error("Collider on '{}' touches nothing: the device has no physics system",
+                             gameObject().name());
+    }
+    if (!enabledInData_) setEnabled(false);
+}
+
+void Collider::onEnable() {
+    if (system_ != nullptr) system_->enable(*this);
+}
+
+void Collider::onDisable() {
+    if (system_ != nullptr) system_->disable(*this);
+}
+
+void Collider::onDestroy() {
+    if (system_ != nullptr) system_->remove(*this);
+}
+
+void Collider::setIsTrigger(bool isTrigger) {
+    if (isTrigger == isTrigger_) return;
+    isTrigger_ = isTrigger;
+    if (system_ != nullptr && !id_.isNull()) system_->rebuild(*this);
+}
+
+void Collider::setCenter(const glm::vec3& center) {
+    center_ = center;
+    shapeChanged();
+}
+
+Pose Collider::worldPose() const {
+    if (system_ != nullptr && system_->world().isValid(id_)) {
+        return system_->world().colliderWorldPose(id_);
+    }
+    return placement::shapeFrame(placement::objectPose(transform()), transform().lossyScale(),
+                                 center_, axisRotation());
+}
+
+glm::quat Collider::axisRotation() const {
+    return glm::quat{1.0f, 0.0f, 0.0f, 0.0f};
+}
+
+}  // namespace physics
