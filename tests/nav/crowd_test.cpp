@@ -146,6 +146,22 @@ TEST_F(CrowdTest, RelocatedAgentKeepsItsDestinationOrFallsOffTheMesh) {
     EXPECT_LT(horizontalDistance(crowd->position(agent), {5.0f, 0.0f, 15.0f}), 1e-3f);
 }
 
+TEST_F(CrowdTest, DestinationMovedEveryFrameIsFollowedToItsEnd) {
+    // A follower's slot moves with its master: the path's end slides along.
+    const AgentId agent = add({-15.0f, 0.0f, -15.0f});
+    glm::vec3 slot{-15.0f, 0.0f, -10.0f};
+    for (int frame = 0; frame < 150; ++frame) {
+        slot.x += 0.05f;
+        ASSERT_EQ(crowd->setDestination(agent, slot), NavStatus::ok);
+        EXPECT_LT(horizontalDistance(crowd->destination(agent), slot), 1e-3f);
+        crowd->update(kFrame);
+    }
+    EXPECT_LT(horizontalDistance(crowd->position(agent), slot), 1.0f);
+    run(2.0f);
+    EXPECT_LT(horizontalDistance(crowd->position(agent), slot), 0.15f);
+    EXPECT_LT(crowd->remainingDistance(agent), 0.15f);
+}
+
 TEST_F(CrowdTest, DestinationsClampToTheMeshOrAreRefused) {
     const AgentId agent = add({10.0f, 0.0f, 0.0f});
     ASSERT_EQ(crowd->setDestination(agent, {21.0f, 0.0f, 0.0f}), NavStatus::ok);

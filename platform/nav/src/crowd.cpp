@@ -16,6 +16,11 @@ namespace {
 constexpr int kMaxStraightPath = 256;
 // Stands for "the end of the path is not in sight".
 constexpr float kFar = 1e30f;
+// How far, in radii, a walking agent looks for neighbours to avoid. Only the six nearest are
+// used, and in a crowd they stand close, so a wide look costs much and changes little.
+constexpr float kLookAround = 8.0f;
+// Beyond touching, for the neighbour search of an idle agent.
+constexpr float kTouchMargin = 0.25f;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
                                        DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION;
@@ -41,6 +46,18 @@ dtObstacleAvoidanceParams avoidanceParamsForBand(int band) {
     return params;
 }
 
+// From `start` through `count` corners of three floats each.
+float polylineLength(glm::vec3 start, const float* corners, int count) {
+    float length = 0.0f;
+    glm::vec3 previous = start;
+    for (int i = 0; i < count; ++i) {
+        const glm::vec3 corner = toVec(&corners[3 * i]);
+        length += glm::length(corner - previous);
+        previous = corner;
+    }
+    return length;
+}
+
 void keepOffMesh(dtCrowdAgent& agent, const glm::vec3& position) {
     agent.corridor.reset(0, &position.x);
     agent.state = DT_CROWDAGENT_STATE_INVALID;
@@ -59,6 +76,7 @@ struct Crowd::Slot {
     bool hasDestination = false;
     bool arriving = false;  // within braking distance of the destination
     bool halting = false;   // within the stopping distance of the destination
+    bool idle = false;      // stopped, halting or without a destination: not steering anywhere
     int detourIndex = -1;   // -1 while disabled
     AgentParams params;
     glm::vec3 position{0.0f};  // kept while the agent is out of Detour's crowd
@@ -123,13 +141,18 @@ void Crowd::applyParams(const Slot& slot) {
     params.maxAcceleration = p.acceleration;
     // A stopped agent keeps its corridor; with no speed allowed it brakes and stays.
     params.maxSpeed = slot.stopped || slot.halting ? 0.0f : p.speed;
-    params.collisionQueryRange = p.radius * 12.0f;
+    // An idle agent only needs the neighbours that touch it, to be pushed aside by them; the
+    // proximity search is a good part of a crowd's step.
+    params.collisionQueryRange =
+        slot.idle ? p.radius + settings_.maxAgentRadius + kTouchMargin : p.radius * kLookAround;
     params.pathOptimizationRange = p.radius * 30.0f;
     params.separationWeight = separationWeightForPriority(p.avoidancePriority);
     // Detour's avoidance treats the mesh border as a wall to keep a radius from, although the
     // border already lies a radius from the real wall. Arriving agents leave it out so they
-    // reach a destination by the border instead of circling a little short of it.
-    params.updateFlags = slot.arriving ? kUpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE : kUpdateFlags;
+    // reach a destination by the border instead of circling a little short of it. Idle agents
+    // have no velocity to choose, and sampling one is the costliest part of the step.
+    params.updateFlags =
+        slot.arriving || slot.idle ? kUpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE : kUpdateFlags;
     params.obstacleAvoidanceType =
         static_cast<unsigned char>(avoidanceBandForPriority(p.avoidancePriority));
     params.queryFilterType = 0;
@@ -162,6 +185,7 @@ void Crowd::removeFromDetour(Slot& slot) {
     slot.hasDestination = false;
     slot.arriving = false;
     slot.halting = false;
+    slot.idle = false;
 }
 
 AgentResult Crowd::addAgent(glm::vec3 position, const AgentParams& params) {
@@ -213,12 +237,44 @@ NavStatus Crowd::requestTarget(Slot& slot) {
     return NavStatus::ok;
 }
 
+// Followers send their agents to a point that moves a little every frame. A fresh path search
+// for each would cost more than the rest of the crowd's step, so a destination near the one
+// being walked to is reached by sliding the end of the current path over the surface instead.
+// When something blocks the slide, the agent searches a new path as usual.
+bool Crowd::slideTarget(Slot& slot, const NearestPoint& ground) {
+    constexpr float kSlideReach = 2.0f;
+    if (!slot.hasDestination) return false;
+    const glm::vec3 shift = ground.point - slot.destination;
+    if (shift.x * shift.x + shift.z * shift.z > kSlideReach * kSlideReach) return false;
+    dtCrowdAgent& agent = *crowd_->getEditableAgent(slot.detourIndex);
+    if (agent.targetState != DT_CROWDAGENT_TARGET_VALID) return false;
+    // The slide is a const query of the crowd's own query object; Detour only asks for a
+    // mutable one out of habit.
+    auto* query = const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery());
+    if (!agent.corridor.moveTargetPosition(&ground.point.x, query, crowd_->getFilter(0)))
+        return false;
+    const glm::vec3 reached = toVec(agent.corridor.getTarget());
+    const glm::vec3 miss = reached - ground.point;
+    if (agent.corridor.getLastPoly() != ground.polygon || miss.x * miss.x + miss.z * miss.z > 1e-6f)
+        return false;
+    // The slide keeps the old height; the height of a short slide differs little, and the
+    // agent's own height comes from the polygon it stands on.
+    agent.targetRef = agent.corridor.getLastPoly();
+    agent.targetPos[0] = reached.x;
+    agent.targetPos[1] = reached.y;
+    agent.targetPos[2] = reached.z;
+    slot.destination = ground.point;
+    slot.destinationPolygon = static_cast<dtPolyRef>(ground.polygon);
+    return true;
+}
+
 NavStatus Crowd::setDestination(AgentId id, glm::vec3 target) {
     Slot* slot = find(id);
     if (slot == nullptr) return NavStatus::invalidAgent;
     if (!isOnMesh(id)) return NavStatus::agentNotOnMesh;
     const NearestPoint ground = mesh_->nearestPoint(target, settings_.searchExtents);
     if (ground.status != NavStatus::ok) return ground.status;
+    if (slideTarget(*slot, ground)) return NavStatus::ok;
     slot->destination = ground.point;
     slot->destinationPolygon = static_cast<dtPolyRef>(ground.polygon);
     return requestTarget(*slot);
@@ -366,20 +422,16 @@ float Crowd::remainingDistance(AgentId id) const {
         const glm::vec3 offset = slot->destination - here;
         return std::sqrt(glm::dot(offset, offset));
     }
+    // Most agents see the end of their path among the few corners Detour keeps for steering.
+    if (agent.ncorners > 0 && (agent.cornerFlags[agent.ncorners - 1] & DT_STRAIGHTPATH_END) != 0)
+        return polylineLength(here, agent.cornerVerts, agent.ncorners);
     float straight[kMaxStraightPath * 3];
     int count = 0;
     const dtPathCorridor& corridor = agent.corridor;
     mesh_->query().findStraightPath(corridor.getPos(), corridor.getTarget(), corridor.getPath(),
                                     corridor.getPathCount(), straight, nullptr, nullptr, &count,
                                     kMaxStraightPath);
-    float length = 0.0f;
-    glm::vec3 previous = here;
-    for (int i = 0; i < count; ++i) {
-        const glm::vec3 corner = toVec(&straight[3 * i]);
-        length += std::sqrt(glm::dot(corner - previous, corner - previous));
-        previous = corner;
-    }
-    return length;
+    return polylineLength(here, straight, count);
 }
 
 float Crowd::visibleDistanceToEnd(const Slot& slot) const {
@@ -401,9 +453,11 @@ void Crowd::update(float dt) {
         const bool arriving = toEnd < 2.0f * slot.params.radius;
         const bool halting =
             slot.params.stoppingDistance > 0.0f && toEnd <= slot.params.stoppingDistance;
-        if (arriving != slot.arriving || halting != slot.halting) {
+        const bool idle = slot.stopped || halting || !slot.hasDestination;
+        if (arriving != slot.arriving || halting != slot.halting || idle != slot.idle) {
             slot.arriving = arriving;
             slot.halting = halting;
+            slot.idle = idle;
             applyParams(slot);
         }
     }

@@ -131,6 +131,7 @@ class Crowd {
     // Straight distance to the end of the path when it is among the next corners.
     float visibleDistanceToEnd(const Slot& slot) const;
     NavStatus requestTarget(Slot& slot);
+    bool slideTarget(Slot& slot, const NearestPoint& ground);
 
     std::shared_ptr<NavMesh> mesh_;
     CrowdSettings settings_;
