@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     Corruption, NavMeshCacheCorruption,
     ::testing::Values(CorruptionCase{"empty", [](auto& b) { b.clear(); }},
                       CorruptionCase{"garbage", [](auto& b) { b.assign(5000, '\x7f'); }},
-                      CorruptionCase{"truncated", [](auto& b) { b.resize(b.size() - 100); }},
+                      CorruptionCase{"truncated", [](auto& b) { b.resize(b.size() / 2); }},
                       CorruptionCase{"flipped_byte", [](auto& b) { b[b.size() / 3] ^= 0x01; }},
                       CorruptionCase{"other_key", [](auto& b) { b[0] ^= 0x01; }}),
     testing::CaseName());
