@@ -10,8 +10,11 @@ namespace nav {
 
 namespace {
 
+// True when the value changed. Game code sets speeds and radii every frame, mostly to the
+// value they already have; such calls cost nothing.
 template <class T, class Rule>
 bool assignChecked(Checked<T, Rule>& field, T value, const NavMeshAgent& agent, const char* name) {
+    if (field.value == value) return false;
     if (!Rule::accepts(value)) {
         agent.device().log().error("NavMeshAgent on '{}': {} {} refused (expected {})",
                                    agent.gameObject().name(), name, value, Rule::expected);

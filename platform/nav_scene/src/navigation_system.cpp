@@ -38,36 +38,43 @@ NavigationSystem::NavigationSystem(engine::Device& device, NavigationSettings se
 NavigationSystem::~NavigationSystem() = default;
 
 void NavigationSystem::sceneLoaded(const char* sceneName) {
-    startCrowd(sceneName);
+    dropCrowd();
+    crowdSceneId_ = device_.currentSceneId();
+    const auto started = std::chrono::steady_clock::now();
+    if (!startCrowd(sceneName)) return;
+    const auto took =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+    device_.log().info("navigation: scene '{}': walkable mesh of {} polygons {} in {:.1f} ms",
+                       sceneName, mesh_->polygonCount(), describe(meshSource_), took.count());
 }
 
-void NavigationSystem::startCrowd(const std::string& sceneName) {
+void NavigationSystem::dropCrowd() {
     // Ids of the old crowd die with it; agents of objects that outlive scenes join the new one.
     for (const auto& ref : agents_)
         if (NavMeshAgent* agent = ref.get()) agent->id_ = {};
     crowd_.reset();
     mesh_.reset();
     meshSource_ = MeshSource::none;
-    crowdSceneId_ = device_.currentSceneId();
+}
 
+bool NavigationSystem::startCrowd(const char* sceneName) {
     const NavInput input = gatherSceneGeometry(device_, crowdSceneId_);
-    if (input.walkable.empty()) return;
-    const auto started = std::chrono::steady_clock::now();
+    if (input.walkable.empty()) return false;
     mesh_ = meshFor(input);
-    if (!mesh_) return;
+    if (!mesh_) {
+        device_.log().error("navigation: scene '{}' has no walkable mesh", sceneName);
+        return false;
+    }
     CrowdResult created = Crowd::create(mesh_, settings_.crowd, device_.logger());
     if (!created.crowd) {
         device_.log().error("navigation: scene '{}' has no crowd: {}", sceneName,
                             toString(created.status));
-        return;
+        return false;
     }
     crowd_ = std::move(created.crowd);
     for (const auto& ref : agents_)
         if (NavMeshAgent* agent = ref.get()) join(*agent);
-    const auto took =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-    device_.log().info("navigation: scene '{}': walkable mesh of {} polygons {} in {:.1f} ms",
-                       sceneName, mesh_->polygonCount(), describe(meshSource_), took.count());
+    return true;
 }
 
 std::shared_ptr<NavMesh> NavigationSystem::meshFor(const NavInput& input) {
@@ -86,7 +93,6 @@ std::shared_ptr<NavMesh> NavigationSystem::meshFor(const NavInput& input) {
         meshSource_ = MeshSource::built;
     }
     if (!mesh) {
-        device_.log().error("navigation: the scene's walkable mesh could not be built");
         meshSource_ = MeshSource::none;
         return nullptr;
     }

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -67,7 +66,8 @@ class NavigationSystem : public engine::System {
 
   private:
     std::shared_ptr<NavMesh> meshFor(const NavInput& input);
-    void startCrowd(const std::string& sceneName);
+    void dropCrowd();
+    bool startCrowd(const char* sceneName);  // false when the scene gets no crowd
     void join(NavMeshAgent& agent);
     void followMovesByHand();
     void placeObjects(float dt);
