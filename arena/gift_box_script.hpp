@@ -10,6 +10,7 @@ class GiftBoxScript : public engine::Component {
         lastOutcome = outcome;
         ++openings;
     }
+    int slotIndex = 0;  // the box's index in the match manager's gift list
     int lastOutcome = -1;
     int openings = 0;
 };

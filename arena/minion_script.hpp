@@ -10,4 +10,5 @@ class MinionScript : public engine::Component {
     int state = 0;  // 0: free or following; 1: attacking `target`
     engine::Ref<engine::GameObject> target;
     engine::Ref<engine::GameObject> master;
+    int hp = 5;  // hit points; a fighter's punch takes 3
 };

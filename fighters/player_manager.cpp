@@ -6,6 +6,7 @@
 #include "arena/gift_box_script.hpp"
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
+#include "fighters/fight_registration.hpp"
 #include "fighters/match_clock.hpp"
 #include "match/game_manager.hpp"
 #include "match/match_record.hpp"
@@ -217,12 +218,20 @@ void PlayerManager::sharedFrameSteps() {
         comboCount = 0;
         textPop("COMBO");
     }
-    if (beingCarried && !carriedBy) releaseRPC();
+    if (carrierVanished()) releaseRPC();
     if (beingCarried || holdingPlayer != 0)
         if (auto* a = animator()) a->setBool("attack", false);
     healthCheck();
     growthSteps();
     if (auto* s = shadow.get()) s->setActive(!beingCarried && !onAir);
+}
+
+// The carrier of a carried fighter is gone. Where another device owns this fighter its
+// streamed beingCarried may arrive before the "carried" RPC (or linger after a throw), so only
+// a carrier that existed here and vanished counts; the owner's own flag is always true.
+bool PlayerManager::carrierVanished() const {
+    if (!beingCarried) return false;
+    return carriedBy.isGone() || (isMine() && !carriedBy);
 }
 
 void PlayerManager::healthCheck() {
@@ -451,12 +460,17 @@ void registerFighter(engine::Registry& registry) {
         .method("captureAll", &PlayerManager::captureAll)
         .method("hitMinionM", &PlayerManager::hitMinionM)
         .method("release", &PlayerManager::release)
-        .method("init", &PlayerManager::init);
+        .method("init", &PlayerManager::init)
+        .method("botThrowDelay", &PlayerManager::botThrowDelay)
+        .method("getUp", &PlayerManager::getUp)
+        .method("botReleaseDelay", &PlayerManager::botReleaseDelay);
+    registerFightParts(registry);
 }
 
 void registerFighterRpcs(netsync::RpcTable& rpcs) {
     rpcs.add<PlayerManager>("hitPlayerRPC", &PlayerManager::hitPlayerRPC);
     rpcs.add<PlayerManager>("carried", &PlayerManager::carried);
+    rpcs.add<PlayerManager>("escaped", &PlayerManager::escaped);
     rpcs.add<PlayerManager>("openGift", &PlayerManager::openGift);
     rpcs.add<PlayerManager>("captureMinion", &PlayerManager::captureMinion);
     rpcs.add<PlayerManager>("setMinionTargetRPC", &PlayerManager::setMinionTargetRPC);

@@ -9,8 +9,10 @@
 
 #include "engine/component.hpp"
 #include "engine/registry.hpp"
+#include "engine/routine.hpp"
 #include "engine/template_ref.hpp"
 #include "netsync/observed.hpp"
+#include "physics/ragdoll.hpp"
 
 namespace anim {
 class Animator;
@@ -22,6 +24,17 @@ class NetworkView;
 class MinionScript;
 class GameManager;
 class PlayerUI;
+
+// What one device saw of a fighter's fight, for the match summary. Punches are counted where
+// the attacker decides them (its owner's device); grabs, throws, escapes and knock-outs on
+// every device, as the events that carry them reach every device.
+struct FightTally {
+    int punches = 0;
+    int grabs = 0;
+    int throws = 0;
+    int escapes = 0;
+    int knockOuts = 0;  // times this fighter was knocked out
+};
 
 // The fighter: one component serves humans and bots alike (isBot chooses the steps). Every
 // device holds a copy of every fighter; the owning copy streams the record below and every
@@ -118,6 +131,18 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void endGame();
     void textPop(std::string text);
     void captureAll();
+    // A hand strike on lockedPlayer: a grab by chance, else a punch (called by the hands).
+    void hitMinion();
+    // Sends "carried" on this (the victim's) view with the carrier's view id.
+    void getCarried(int value);
+    // Starts this fighter's carry by `thrower` on this device only.
+    void throwMe(PlayerManager& thrower);
+    // The escape of a carried fighter, sent to every device ("escaped").
+    void escape();
+    // Frees this fighter from its carrier on this device (the escape's local step).
+    void releaseRPC();
+    // Bots: optionally picks a new patrol point and walks there.
+    void setPatrolPos(bool newPos);
 
     // RPC handlers (every device, on the copy addressed).
     void setMinionTargetRPC(int minionID, int targetMinionID);
@@ -125,6 +150,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void openGift(int giftIndex, int rnd);
     void hitPlayerRPC(int damage, int playerID);
     void carried(int id);
+    void escaped();
     void killBot();
 
     // The creation hook's colouring: material slots 0 to 2 of the body.
@@ -157,6 +183,35 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void hitMinionM();
     void release();
     void init();
+    void botThrowDelay();
+    void getUp();
+    void botReleaseDelay();
+
+    // Trigger contacts of the fighter's volume (the owning copy acts on them).
+    void onTriggerEnter(engine::Component& other) override;
+    void onTriggerStay(engine::Component& other) override;
+    void onTriggerExit(engine::Component& other) override;
+
+    // The fighter's body and agent as the fight drives them (player_body.cpp). The fighter
+    // keeps the state itself and the engine parts, where the device has them, follow it.
+    bool agentActiveAndEnabled() const;
+    bool agentOnNavMesh() const;
+    bool agentStopped() const { return body_.agentStopped; }
+    void stopAgent();
+    void resumeAgent();
+    void setAgentDestination(const glm::vec3& destination);
+    glm::vec3 agentDestination() const { return body_.agentDestination; }
+    void enableAgent(bool enabled);
+    physics::RagdollMode ragdollMode() const { return body_.ragdollMode; }
+    void setRagdollMode(physics::RagdollMode mode);
+    bool carriedMuscleCollidersEnabled() const { return body_.muscleColliders; }
+    void setCarriedMuscleCollidersEnabled(bool enabled);
+    bool bodyKinematic() const { return body_.kinematic; }
+    void setBodyKinematic(bool kinematic);
+    glm::vec3 spineVelocity() const { return body_.spineVelocity; }
+    void setSpineVelocity(const glm::vec3& velocity);
+
+    FightTally tally;
 
     // Last text of the match clock (for summaries and tests).
     std::string clockText;
@@ -174,6 +229,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void playerLateSteps();
     void runMatchClock();
     void healthCheck();
+    bool carrierVanished() const;
     void deathSequence();
     void onSceneLoaded();
     void makeHud(const engine::TemplateRef& which);
@@ -182,7 +238,6 @@ class PlayerManager : public engine::Component, public netsync::Observed {
 
     // Body, agent and presentation.
     void bodySetUp();
-    void enableAgent(bool enabled);
     void agentFollowsThrowState();
     bool groundBelow(float distance) const;
     glm::vec4 skinColour() const;
@@ -203,7 +258,50 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void carryLateSteps();      // carry pose, flight after a throw
     void growthSteps();         // ragdoll stiffness and size
     void cameraLateSteps();     // follow camera and zoom
-    void releaseRPC();          // free this fighter from its carrier
+
+    // Control (player_control.cpp).
+    void mouseButtonDown();
+    void mouseButton();
+    void autoMove();
+    void attackTarget(const glm::vec3& targetPosition);
+    void escapeTap();
+    void minionTutorial();
+
+    // Lock-on and hits (player_hits.cpp).
+    void lockOnFighter(PlayerManager& other);
+    void grab(PlayerManager& victim);
+    void punch(PlayerManager& victim);
+    void knockOut(PlayerManager* attacker, int attackerId);
+    void creditKill(PlayerManager& victim);
+    void replayKillPanel();
+    void spawnHitEffect(const glm::vec3& position) const;
+    engine::Routine knockBack(glm::vec3 direction);
+
+    // Carry and throw (player_carry.cpp).
+    void throwRoll(PlayerManager& other);
+    void hangInHand(PlayerManager& carrier);
+    void letGoOf(PlayerManager& victim);
+    void flightLateStep();
+    void land();
+    void showEscapeSlider(bool shown);
+    engine::Routine carryRoutine(engine::Ref<PlayerManager> carrier);
+    engine::Routine agentHold(engine::Ref<PlayerManager> carrier);
+
+    // Bots (player_bot.cpp).
+    void botGrabFollowUp(PlayerManager& victim);
+
+    struct BodyState {
+        bool agentEnabled = false;
+        bool agentStopped = false;
+        glm::vec3 agentDestination{0.0f};
+        physics::RagdollMode ragdollMode = physics::RagdollMode::Active;
+        bool muscleColliders = true;
+        bool kinematic = false;
+        glm::vec3 spineVelocity{0.0f};
+    };
+    BodyState body_;
+    engine::Ref<PlayerManager> releaseTarget_;  // the victim of a bot's scheduled release
+    bool killBotSent_ = false;
 
     int sceneLoadedHandler_ = 0;
     bool recordReceived_ = false;

@@ -79,8 +79,13 @@ def minion_anchors():
     return anchors
 
 
+def hand(name, x, right):
+    """A fist: it follows its bone of the animated skeleton and strikes what it touches."""
+    return obj(name, [comp("handScript", rightHand=right, bone="hand.R" if right else "hand.L")],
+               position=[x, 1.0, 0.35])
+
+
 def fighter():
-    hand = lambda name, x: obj(name, position=[x, 1.0, 0.35])
     return obj("Fighter", tag="Player", components=[
         comp("NetworkView"),
         comp("NetworkTransform"),
@@ -94,8 +99,8 @@ def fighter():
         obj("Ragdoll", position=[0, 0, 0]),
         obj("Spine", position=[0, 1.1, 0]),
         obj("HeadPos", position=[0, 1.8, 0]),
-        hand("RightHand", 0.35),
-        hand("LeftHand", -0.35),
+        hand("RightHand", 0.35, True),
+        hand("LeftHand", -0.35, False),
         obj("StunEffect", [look("ring", "Stun", (0.8, 0.2, 0.8))], position=[0, 2.1, 0],
             active=False),
         obj("Shadow", [look("disc", "Shadow", (1.0, 0.02, 1.0))], position=[0, 0.02, 0]),
@@ -103,15 +108,47 @@ def fighter():
     ])
 
 
+def hud_pops():
+    """The pop over a fighter: its text and the graphics of the pops that have one."""
+    mid = (0.5, 0.5)
+    graphic = lambda name, colour: obj(name, [rect(mid, mid, (0, 80), (64, 64)),
+                                              comp("Image", color=colour, raycastTarget=False)],
+                                       active=False)
+    return [label("Pop", "", mid, (0, 80), (200, 40), 28, active=False),
+            graphic("PopBomb", [0.2, 0.2, 0.2, 1]), graphic("PopHeal", [0.3, 0.9, 0.4, 1]),
+            graphic("PopSize", [0.3, 0.6, 1.0, 1]), graphic("PopCombo", [1.0, 0.7, 0.2, 1])]
+
+
 def hud(name, arena):
     bar = [obj("HealthFill", [rect((0, 0.5), (0, 0.5), (0, 0), (100, 8), (0, 0.5)),
                               comp("Image", color=[0.3, 0.9, 0.3, 1])])] if arena else []
     return obj(name, [comp("PlayerUI", nameText="Name"), rect((0.5, 0.5), (0.5, 0.5))],
-               [label("Name", "", (0.5, 0.5), (0, 40), (200, 30), 22)] + bar)
+               [label("Name", "", (0.5, 0.5), (0, 40), (200, 30), 22)] + bar + hud_pops())
+
+
+def joystick():
+    """The floating joystick's control area: the whole screen. It sits last on the match canvas,
+    over the panels, so that a drag anywhere walks and closes the first-play pages."""
+    mid = (0.5, 0.5)
+    return obj("Joystick", [rect((0, 0), (1, 1)), comp("Image", color=[1, 1, 1, 0]),
+                            comp("FloatingJoystick")], [
+        obj("Base", [rect(mid, mid, (0, 0), (180, 180)),
+                     comp("Image", color=[1, 1, 1, 0.3], raycastTarget=False)], [
+            obj("Handle", [rect(mid, mid, (0, 0), (80, 80)),
+                           comp("Image", color=[1, 1, 1, 0.75], raycastTarget=False)]),
+        ]),
+    ])
 
 
 def effect(name, material, size, life_note=None):
     return obj(name, [look("sphere", material, size)])
+
+
+def guide_ball():
+    """The ball a thrown fighter follows: it flies from the throw and spins until it lands."""
+    ball = effect("Guide", "Guide", (0.3, 0.3, 0.3))
+    ball["components"].append(comp("guideScript"))
+    return ball
 
 
 # ---- scenes ----------------------------------------------------------------------------
@@ -153,6 +190,7 @@ def match_canvas(arena):
               [label("WaitText", "Waiting for players...", mid, (0, 0), (580, 100), 40)]),
         label("WinTitle", "Winner!", top, (0, -160), (600, 90), 64, active=False),
         label("TimeTitle", "Time's up!", top, (0, -160), (600, 90), 64, active=False),
+        joystick(),
     ])
 
 
@@ -230,7 +268,7 @@ def main():
     write("templates/PlayerUI.json", hud("PlayerUI", False))
     write("templates/PlayerUIArena.json", hud("PlayerUIArena", True))
     write("templates/HitEffect.json", effect("HitEffect", "Spark", (0.6, 0.6, 0.6)))
-    write("templates/Guide.json", effect("Guide", "Guide", (0.3, 0.3, 0.3)))
+    write("templates/Guide.json", guide_ball())
     write("templates/KillPop.json", obj("KillPop", [comp("Text", text="KO!", fontSize=48)]))
     for c in FIGHTER_COLOURS:
         write(f"templates/Capture{c}.json", effect(f"Capture{c}", f"Fighter{c}", (1, 0.1, 1)))

@@ -1,0 +1,57 @@
+#include "fighters/hand_script.hpp"
+
+#include "anim/animator.hpp"
+#include "engine/device.hpp"
+#include "fighters/body_parts.hpp"
+#include "fighters/fight_rules.hpp"
+#include "fighters/player_manager.hpp"
+
+PlayerManager* handScript::fighter() const {
+    if (PlayerManager* p = player.get()) return p;
+    return gameObject().getComponentInParent<PlayerManager>();
+}
+
+anim::Animator* handScript::fighterAnimator() const {
+    if (anim::Animator* a = animator.get()) return a;
+    PlayerManager* p = fighter();
+    return p ? p->animator() : nullptr;
+}
+
+void handScript::start() {
+    gameObject().setLayer(transform().root().gameObject().layer());
+}
+
+void handScript::update() {
+    hitTimer += device().time().deltaTime;
+    const PlayerManager* p = fighter();
+    setColliderEnabled(p && p->holdingPlayer == 0 && !p->beingCarried);
+}
+
+// After the animation has posed the skeleton: the hand goes where its bone is.
+void handScript::lateUpdate() {
+    anim::Animator* a = fighterAnimator();
+    if (!a || bone.empty()) return;
+    const int index = a->findBone(bone);
+    if (index >= 0) transform().setPosition(a->boneWorldPosition(index));
+}
+
+void handScript::setColliderEnabled(bool enabled) {
+    if (enabled == colliderOn_) return;
+    colliderOn_ = enabled;
+    body_parts::setCollidersEnabled(gameObject(), enabled);
+}
+
+void handScript::onTriggerEnter(engine::Component& other) {
+    PlayerManager* p = fighter();
+    anim::Animator* a = fighterAnimator();
+    if (!p || !a || !colliderOn_ || hitTimer <= fight::kHandCooldown) return;
+    engine::GameObject& otherRoot = other.transform().root().gameObject();
+    if (!otherRoot.compareTag("Player") || &otherRoot == &transform().root().gameObject()) return;
+    if (!a->getBool("attack")) return;
+    if (a->currentStateName() != (rightHand ? "Attack" : "Attack 0")) return;
+    const fight::Combo combo = fight::afterStrike({p->comboRight, p->comboCount}, rightHand);
+    p->comboRight = combo.right;
+    p->comboCount = combo.count;
+    hitTimer = 0.0f;
+    p->hitMinion();
+}
