@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+#include <glm/glm.hpp>
+
+#include "textures.hpp"
+
+namespace ui {
+class Graphic;
+class Image;
+class Text;
+class UiSystem;
+}  // namespace ui
+
+namespace desktop {
+
+// The fonts the canvas draws with: one face rasterised at a few sizes, the nearest size at or
+// above a text's pixel size chosen for it.
+struct UiFonts {
+    std::vector<ImFont*> bySize;  // ascending FontSize
+    const ImFont* forPixelSize(float pixels) const;
+};
+
+// Draws a device's canvas UI into an ImGui draw list, back to front as the UI system orders
+// it: images (plain, nine-sliced rounded shapes, filled horizontally, vertically or radially)
+// and texts (wrapped and aligned in their rectangles, with a blinking caret in the focused
+// input field), each through its element's screen matrix so scaled and rotated canvases draw
+// right. A control's own graphic is darkened while pressed and faded while not interactable.
+class UiRenderer {
+  public:
+    UiRenderer(TextureCache& textures, const UiFonts& fonts) : textures_(textures), fonts_(fonts) {}
+
+    // `screenHeight` in pixels flips the UI's y-up screen into ImGui's y-down one;
+    // `pointsPerPixel` carries pixels into ImGui's display units (1 unless the window is
+    // high-DPI). Returns how many graphics were drawn.
+    int draw(const ui::UiSystem& system, ImDrawList& out, float screenHeight, float pointsPerPixel,
+             double seconds);
+
+  private:
+    struct Frame;
+    void drawImage(const ui::Image& image, const Frame& frame, ImU32 colour, ImDrawList& out);
+    void drawText(const ui::Text& text, const Frame& frame, ImU32 colour, bool caret,
+                  ImDrawList& out);
+    ImTextureID sprite(std::string_view name);
+
+    TextureCache& textures_;
+    const UiFonts& fonts_;
+    double seconds_ = 0.0;
+};
+
+// The texture that draws a sprite name: the built-in shapes by their own names, the usual
+// engine sprite names mapped onto them ("UISprite", "Background", "InputFieldBackground" ->
+// "RoundedRect", "Knob" -> "Circle"), an empty name as plain white.
+std::string_view spriteTexture(std::string_view sprite);
+// Sprites drawn nine-sliced (their corners keep their size when stretched).
+bool isSlicedSprite(std::string_view texture);
+
+}  // namespace desktop
