@@ -38,7 +38,7 @@ struct Minion {
 };
 
 class Match {
-public:
+  public:
     Match() : world_(nullptr) {
         for (int layer = 15; layer <= 21; ++layer) world_.setLayersCollide(layer, layer, false);
         ColliderDef ground;
@@ -57,7 +57,7 @@ public:
         benchmark::DoNotOptimize(world_.takeContactEvents());
     }
 
-private:
+  private:
     void addFighter(int i) {
         const float angle = glm::two_pi<float>() * static_cast<float>(i) / kFighters;
         Fighter f;
@@ -116,7 +116,8 @@ private:
 
     void moveMinion(const Minion& m) {
         const float a = m.phase + time_;
-        world_.setBodyPose(m.body, Pose{m.centre + m.radius * glm::vec3{std::cos(a), 0, std::sin(a)}});
+        world_.setBodyPose(m.body,
+                           Pose{m.centre + m.radius * glm::vec3{std::cos(a), 0, std::sin(a)}});
     }
 
     World world_;

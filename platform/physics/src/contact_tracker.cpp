@@ -6,17 +6,14 @@
 namespace physics {
 namespace {
 
+// One number per unordered pair of live colliders, ordered by the lower slot first. Slot
+// indices suffice: a collider's contacts end before its slot can be reused.
+std::uint64_t pairKey(const TouchingPair& p) {
+    return (std::uint64_t{p.a.collider.index} << 32) | p.b.collider.index;
+}
+
 void orderSides(TouchingPair& p) {
-    if (p.b.collider < p.a.collider) std::swap(p.a, p.b);
-}
-
-bool pairLess(const TouchingPair& x, const TouchingPair& y) {
-    if (x.a.collider != y.a.collider) return x.a.collider < y.a.collider;
-    return x.b.collider < y.b.collider;
-}
-
-bool samePair(const TouchingPair& x, const TouchingPair& y) {
-    return x.a.collider == y.a.collider && x.b.collider == y.b.collider;
+    if (p.b.collider.index < p.a.collider.index) std::swap(p.a, p.b);
 }
 
 ContactEvent eventOf(const TouchingPair& p, ContactPhase phase) {
@@ -26,34 +23,57 @@ ContactEvent eventOf(const TouchingPair& p, ContactPhase phase) {
 }  // namespace
 
 void ContactTracker::update(std::vector<TouchingPair> touching, std::vector<ContactEvent>& out) {
-    std::for_each(touching.begin(), touching.end(), orderSides);
-    std::sort(touching.begin(), touching.end(), pairLess);
-    touching.erase(std::unique(touching.begin(), touching.end(), samePair), touching.end());
+    // Sorting small keys and gathering the pairs once is far cheaper than sorting the pairs.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+    order.reserve(touching.size());
+    for (std::size_t i = 0; i < touching.size(); ++i) {
+        orderSides(touching[i]);
+        order.emplace_back(pairKey(touching[i]), static_cast<std::uint32_t>(i));
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<TouchingPair> now;
+    std::vector<std::uint64_t> nowKeys;
+    now.reserve(order.size());
+    nowKeys.reserve(order.size());
+    for (const auto& [key, index] : order) {
+        if (!nowKeys.empty() && nowKeys.back() == key) continue;  // duplicates
+        now.push_back(touching[index]);
+        nowKeys.push_back(key);
+    }
 
-    auto was = current_.begin();
-    auto now = touching.begin();
-    while (was != current_.end() || now != touching.end()) {
-        if (now == touching.end() || (was != current_.end() && pairLess(*was, *now))) {
-            out.push_back(eventOf(*was++, ContactPhase::End));
-        } else if (was == current_.end() || pairLess(*now, *was)) {
-            out.push_back(eventOf(*now++, ContactPhase::Begin));
+    std::size_t was = 0;
+    std::size_t is = 0;
+    while (was < current_.size() || is < now.size()) {
+        if (is == now.size() || (was < current_.size() && keys_[was] < nowKeys[is])) {
+            out.push_back(eventOf(current_[was++], ContactPhase::End));
+        } else if (was == current_.size() || nowKeys[is] < keys_[was]) {
+            out.push_back(eventOf(now[is++], ContactPhase::Begin));
         } else {
-            if (now->kind == ContactKind::Trigger) out.push_back(eventOf(*now, ContactPhase::Stay));
+            if (now[is].kind == ContactKind::Trigger) {
+                out.push_back(eventOf(now[is], ContactPhase::Stay));
+            }
             ++was;
-            ++now;
+            ++is;
         }
     }
-    current_ = std::move(touching);
+    current_ = std::move(now);
+    keys_ = std::move(nowKeys);
 }
 
 void ContactTracker::endContactsOf(ColliderId collider, std::vector<ContactEvent>& out) {
-    const auto involves = [collider](const TouchingPair& p) {
-        return p.a.collider == collider || p.b.collider == collider;
-    };
-    for (const TouchingPair& p : current_) {
-        if (involves(p)) out.push_back(eventOf(p, ContactPhase::End));
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < current_.size(); ++i) {
+        const TouchingPair& p = current_[i];
+        if (p.a.collider == collider || p.b.collider == collider) {
+            out.push_back(eventOf(p, ContactPhase::End));
+            continue;
+        }
+        current_[kept] = current_[i];
+        keys_[kept] = keys_[i];
+        ++kept;
     }
-    current_.erase(std::remove_if(current_.begin(), current_.end(), involves), current_.end());
+    current_.resize(kept);
+    keys_.resize(kept);
 }
 
 }  // namespace physics

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "physics/contact_event.hpp"
@@ -26,7 +27,8 @@ class ContactTracker {
     [[nodiscard]] std::size_t contactCount() const { return current_.size(); }
 
   private:
-    std::vector<TouchingPair> current_;  // ordered by (a, b), a < b
+    std::vector<TouchingPair> current_;  // ordered by their keys, the lower slot as side a
+    std::vector<std::uint64_t> keys_;    // one per current pair
 };
 
 }  // namespace physics

@@ -163,6 +163,15 @@ void RagdollController::setMode(RagdollMode mode) {
     if (system_ != nullptr) system_->deliverContacts();
 }
 
+void RagdollController::setMuscleBones(std::vector<std::string> boneNames) {
+    if (skeleton_) {
+        device().log().warn("RagdollController on '{}': muscles are set before it wakes",
+                            gameObject().name());
+        return;
+    }
+    muscleNames_ = std::move(boneNames);
+}
+
 void RagdollController::readTarget() {
     const engine::Transform& source = poseSource();
     const anim::ModelPose* model = &restModel_;

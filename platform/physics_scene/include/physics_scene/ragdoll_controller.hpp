@@ -63,6 +63,9 @@ class RagdollController final : public engine::Component {
 
     [[nodiscard]] RagdollMode mode() const { return mode_; }
     void setMode(RagdollMode mode);
+    // The bones to make muscles of, as the "muscles" field; only before the controller wakes
+    // (add it to an inactive object), later calls are refused with a log line.
+    void setMuscleBones(std::vector<std::string> boneNames);
 
     [[nodiscard]] std::size_t muscleCount() const { return muscles_.size(); }
     // All pointers null for an index out of range.
