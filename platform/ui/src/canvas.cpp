@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/device.hpp"
+#include "exact_component.hpp"
 #include "ui/rect_transform.hpp"
 #include "ui/ui_system.hpp"
 
@@ -32,7 +33,7 @@ float Canvas::effectiveScale() const {
 
 bool Canvas::isRootCanvas() const {
     for (const engine::Transform* t = transform().parent(); t; t = t->parent())
-        if (t->gameObject().getComponent<Canvas>()) return false;
+        if (exactComponent<Canvas>(t->gameObject())) return false;
     return true;
 }
 

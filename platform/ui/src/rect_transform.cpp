@@ -9,6 +9,7 @@
 
 #include "engine/game_object.hpp"
 #include "engine/transform.hpp"
+#include "exact_component.hpp"
 
 namespace ui {
 namespace {
@@ -21,9 +22,22 @@ glm::mat4 placement(const glm::vec3& position, const glm::quat& rotation, const 
 glm::mat4 parentToScreen(const engine::Transform& transform) {
     const engine::Transform* parent = transform.parent();
     if (!parent) return glm::mat4(1.0f);
-    if (const auto* rect = parent->gameObject().getComponent<RectTransform>())
+    if (const auto* rect = exactComponent<RectTransform>(parent->gameObject()))
         return rect->localToScreen();
     return parent->localToWorldMatrix();
+}
+
+// A screen point in the plane `toScreen` maps from; nullopt when that plane is squashed flat
+// (a zero scale anywhere up the chain leaves nothing to hit). Elements turn about z only, so
+// the screen plane's part of the mapping is a 2 x 2 matrix and an offset, cheaper to invert
+// than the whole 4 x 4 on every hit test.
+std::optional<glm::vec2> inverseMap(const glm::mat4& toScreen, glm::vec2 screen) {
+    const float a = toScreen[0][0], b = toScreen[1][0];
+    const float c = toScreen[0][1], d = toScreen[1][1];
+    const float det = a * d - b * c;
+    if (!(std::abs(det) > 1e-12f)) return std::nullopt;
+    const glm::vec2 p = screen - glm::vec2(toScreen[3][0], toScreen[3][1]);
+    return glm::vec2(d * p.x - b * p.y, a * p.y - c * p.x) / det;
 }
 
 }  // namespace
@@ -104,20 +118,25 @@ void RectTransform::setPosition(glm::vec2 screen) {
 }
 
 glm::mat4 RectTransform::localToScreen() const {
+    return localToScreen(parentToScreen(transform()));
+}
+
+glm::mat4 RectTransform::localToScreen(const glm::mat4& parentToScreen) const {
     const engine::Transform& t = transform();
     const glm::vec3 local(localPosition(), t.localPosition().z);
-    return parentToScreen(t) * placement(local, t.localRotation(), t.localScale());
+    return parentToScreen * placement(local, t.localRotation(), t.localScale());
 }
 
 std::optional<glm::vec2> RectTransform::screenToLocal(glm::vec2 screen) const {
-    const glm::mat4 toScreen = localToScreen();
-    // A zero scale anywhere up the chain leaves nothing to hit.
-    if (!(std::abs(glm::determinant(toScreen)) > 1e-12f)) return std::nullopt;
-    return glm::vec2(glm::inverse(toScreen) * glm::vec4(screen, 0.0f, 1.0f));
+    return inverseMap(localToScreen(), screen);
 }
 
 bool RectTransform::containsScreenPoint(glm::vec2 screen) const {
-    const auto local = screenToLocal(screen);
+    return containsScreenPoint(screen, localToScreen());
+}
+
+bool RectTransform::containsScreenPoint(glm::vec2 screen, const glm::mat4& toScreen) const {
+    const auto local = inverseMap(toScreen, screen);
     return local && rect().contains(*local);
 }
 
@@ -138,7 +157,7 @@ Rect RectTransform::screenRect() const {
 
 RectTransform* RectTransform::parentRect() const {
     const engine::Transform* parent = transform().parent();
-    return parent ? parent->gameObject().getComponent<RectTransform>() : nullptr;
+    return parent ? exactComponent<RectTransform>(parent->gameObject()) : nullptr;
 }
 
 void RectTransform::applyLayout() {
@@ -182,12 +201,12 @@ void RectTransform::adoptTransformMoves() const {
 void RectTransform::applyLayoutToSubtree() {
     applyLayout();
     for (engine::Transform* child : transform().children())
-        if (auto* rect = child->gameObject().getComponent<RectTransform>())
+        if (auto* rect = exactComponent<RectTransform>(child->gameObject()))
             rect->applyLayoutToSubtree();
 }
 
 RectTransform& ensureRectTransform(engine::Component& component) {
-    if (auto* rect = component.getComponent<RectTransform>()) return *rect;
+    if (auto* rect = exactComponent<RectTransform>(component.gameObject())) return *rect;
     return component.gameObject().addComponent<RectTransform>();
 }
 

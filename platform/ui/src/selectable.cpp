@@ -1,6 +1,7 @@
 #include "ui/selectable.hpp"
 
 #include "engine/game_object.hpp"
+#include "exact_component.hpp"
 #include "ui/canvas_group.hpp"
 #include "ui/rect_transform.hpp"
 
@@ -11,7 +12,7 @@ bool Selectable::isInteractable() const {
 }
 
 RectTransform* Selectable::rectTransform() const {
-    return getComponent<RectTransform>();
+    return exactComponent<RectTransform>(gameObject());
 }
 
 void Selectable::awake() {

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/device.hpp"
+#include "exact_component.hpp"
 #include "ui/canvas.hpp"
 #include "ui/graphic.hpp"
 #include "ui/input_field.hpp"
+#include "ui/rect_transform.hpp"
 
 namespace ui {
 namespace {
@@ -23,16 +25,40 @@ bool isGone(const engine::GameObject& object) {
 
 // A nested canvas that is switched off hides its subtree, as a root canvas does.
 bool hidesSubtree(const engine::GameObject& object) {
-    const Canvas* canvas = object.getComponent<Canvas>();
+    const Canvas* canvas = exactComponent<Canvas>(object);
     return canvas && !canvas->enabled();
 }
 
 void collectGraphics(engine::GameObject& object, std::vector<Graphic*>& out) {
     if (isGone(object) || hidesSubtree(object)) return;
-    for (Graphic* graphic : object.getComponents<Graphic>())
-        if (graphic->isActiveAndEnabled()) out.push_back(graphic);
+    for (const auto& component : object.components())
+        if (auto* graphic = dynamic_cast<Graphic*>(component.get());
+            graphic && graphic->isActiveAndEnabled())
+            out.push_back(graphic);
     for (engine::Transform* child : object.transform().children())
         collectGraphics(child->gameObject(), out);
+}
+
+glm::mat4 childToScreen(const engine::GameObject& child, const glm::mat4& parentToScreen) {
+    const auto* rect = exactComponent<RectTransform>(child);
+    return rect ? rect->localToScreen(parentToScreen) : child.transform().localToWorldMatrix();
+}
+
+// The draw order walked backwards (later children before earlier ones, children before their
+// parent), carrying each element's mapping down so that no element recomputes its chain.
+Graphic* topmostAt(engine::GameObject& object, const glm::mat4& toScreen, glm::vec2 screen) {
+    if (isGone(object) || hidesSubtree(object)) return nullptr;
+    const auto& children = object.transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        engine::GameObject& child = (*it)->gameObject();
+        if (Graphic* hit = topmostAt(child, childToScreen(child, toScreen), screen)) return hit;
+    }
+    const auto& components = object.components();
+    for (auto it = components.rbegin(); it != components.rend(); ++it)
+        if (auto* graphic = dynamic_cast<Graphic*>(it->get());
+            graphic && graphic->catchesTouchAt(screen, toScreen))
+            return graphic;
+    return nullptr;
 }
 
 }  // namespace
@@ -193,9 +219,14 @@ std::vector<Graphic*> UiSystem::graphicsInDrawOrder() const {
 }
 
 Graphic* UiSystem::hitTest(glm::vec2 screen) const {
-    const std::vector<Graphic*> graphics = graphicsInDrawOrder();
-    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
-        if ((*it)->catchesTouchAt(screen)) return *it;
+    const std::vector<Canvas*> canvases = canvasesInOrder();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        engine::GameObject& root = (*it)->gameObject();
+        const auto* rect = exactComponent<RectTransform>(root);
+        const glm::mat4 toScreen =
+            rect ? rect->localToScreen() : root.transform().localToWorldMatrix();
+        if (Graphic* hit = topmostAt(root, toScreen, screen)) return hit;
+    }
     return nullptr;
 }
 

@@ -16,7 +16,7 @@ enum class ScaleMode {
 // offset and scale, so its elements' world matrices map to screen pixels. A root canvas
 // belongs on a root object; a canvas nested inside another acts as a plain element. The UI
 // layout pass fits every root canvas to the device's current screen size.
-class Canvas : public engine::Component {
+class Canvas final : public engine::Component {
   public:
     int sortOrder = 0;  // among root canvases: a higher order draws on top and is hit first
     ScaleMode scaleMode = ScaleMode::ConstantPixelSize;

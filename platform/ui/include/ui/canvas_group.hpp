@@ -12,7 +12,7 @@ namespace ui {
 // controls inside react and catch touches. Groups multiply down the hierarchy until one that
 // ignores its parents. A non-interactable group still catches touches (its controls simply
 // do not react); one that does not block raycasts lets touches through to what lies behind.
-class CanvasGroup : public engine::Component {
+class CanvasGroup final : public engine::Component {
   public:
     float alpha = 1.0f;
     bool interactable = true;

@@ -27,6 +27,8 @@ class Graphic : public engine::Component {
     // Active, enabled, catching touches, not under a group that lets touches through, and
     // covering the screen point.
     bool catchesTouchAt(glm::vec2 screen) const;
+    // The same under the element's local-to-screen mapping, computed already.
+    bool catchesTouchAt(glm::vec2 screen, const glm::mat4& toScreen) const;
 
     void awake() override;
 };

@@ -38,7 +38,7 @@ struct Rect {
 // (or a re-parenting that keeps the world position) is adopted as a new anchoredPosition; the
 // object's "position" in scene data is replaced by the anchored placement when it wakes.
 // Rotations are honoured about z only.
-class RectTransform : public engine::Component {
+class RectTransform final : public engine::Component {
   public:
     glm::vec2 anchorMin() const { return anchorMin_; }
     glm::vec2 anchorMax() const { return anchorMax_; }
@@ -67,9 +67,13 @@ class RectTransform : public engine::Component {
     // Maps the element's own units to screen pixels (from the current values of the whole
     // parent chain, not from the last layout).
     glm::mat4 localToScreen() const;
+    // The same from the parent's mapping, for passes that walk the tree from the top down.
+    glm::mat4 localToScreen(const glm::mat4& parentToScreen) const;
     // A screen point in the element's own space; nullopt when the element is squashed flat.
     std::optional<glm::vec2> screenToLocal(glm::vec2 screen) const;
     bool containsScreenPoint(glm::vec2 screen) const;
+    // The same under a mapping computed already (localToScreen).
+    bool containsScreenPoint(glm::vec2 screen, const glm::mat4& toScreen) const;
     // Bounding box of the element's corners in screen pixels.
     Rect screenRect() const;
 
