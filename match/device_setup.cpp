@@ -1,6 +1,7 @@
 #include "match/device_setup.hpp"
 
 #include "anim/animation_system.hpp"
+#include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/game_manager.hpp"
 #include "match/loading.hpp"
@@ -8,8 +9,11 @@
 #include "match/player_ui.hpp"
 #include "match/quick_match.hpp"
 #include "match/score_manager.hpp"
+#include "nav/navigation_system.hpp"
 #include "netsync/network_system.hpp"
+#include "physics_scene/physics_system.hpp"
 #include "render/camera_system.hpp"
+#include "render/rendering.hpp"
 #include "ui/registration.hpp"
 
 namespace {
@@ -29,8 +33,12 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     auto& net = device.addSystem<netsync::NetworkSystem>(device, std::move(network));
     registerFighterRpcs(net.rpcs());
     ui::installUi(device);
+    physics::installPhysics(device);
+    nav::installNavigation(device);
     anim::installAnimation(device);
+    audio::installAudio(device);
     render::installCameras(device);
+    render::installRendering(device);
     registerGameTypes(device.registry());
 }
 
