@@ -38,6 +38,17 @@ def look(shape, material, size=(1, 1, 1), center=(0, 0, 0)):
     return comp("Renderer", boundsCenter=list(center), boundsSize=list(size))
 
 
+def solid(name, shape, material, position, scale, walkable=False, obstacle=False, **extra):
+    """A piece of scenery: drawn, collided with, and walked on or walked around."""
+    components = [comp("MeshRenderer", shape=shape, material=material, castShadow=not walkable),
+                  comp("BoxCollider")]
+    if walkable:
+        components.append(comp("NavSurface", center=[0, 0.5, 0], size=[1, 0, 1]))
+    if obstacle:
+        components.append(comp("NavObstacle"))
+    return obj(name, components, position=list(position), scale=list(scale), **extra)
+
+
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
     return comp("RectTransform", anchorMin=list(anchor_min), anchorMax=list(anchor_max),
                 anchoredPosition=list(pos), sizeDelta=list(size), pivot=list(pivot))
@@ -168,7 +179,7 @@ def match_canvas(arena):
         obj("Slider", [rect(mid, mid, (0, 0), (400, 40)),
                        comp("Slider", minValue=0.0, maxValue=1.0, value=0.0)]),
         label("Hint", "Tap to escape!", mid, (0, 50), (400, 40), 28),
-    ], active=False)
+    ])  # found by path at the fighter's start-up, which hides it
     return obj("Canvas", [comp("Canvas", referenceResolution=[1280, 720]), rect((0, 0), (1, 1))], [
         obj("CanvasPivot", [rect((0, 0), (1, 1))], [save_tap]),
         time_panel,
@@ -224,17 +235,29 @@ def points(prefix, count, radius, y=0.0, phase=0.0):
 
 
 def arena_floor(size, material, obstacles):
-    floor = obj("GroundLevel", [look("box", material, (size, 0.2, size), (0, -0.1, 0))])
-    blocks = [obj(f"Obstacle{i}", [look("box", "Obstacle", s)], position=[x, s[1] / 2, z])
+    floor = solid("GroundLevel", "Box", material, (0, -0.1, 0), (size, 0.2, size), walkable=True)
+    blocks = [solid(f"Obstacle{i}", "Box", "Obstacle", (x, s[1] / 2, z), s, obstacle=True)
               for i, (x, z, s) in enumerate(obstacles)]
-    return [floor] + blocks
+    # Low walls keep the fighters on the floor.
+    half, wall = size / 2, 0.6
+    walls = [solid(f"Wall{i}", "Box", "Wall", p, sc, obstacle=True) for i, (p, sc) in enumerate([
+        ((0, wall / 2, half + 0.25), (size + 1, wall, 0.5)),
+        ((0, wall / 2, -half - 0.25), (size + 1, wall, 0.5)),
+        ((half + 0.25, wall / 2, 0), (0.5, wall, size)),
+        ((-half - 0.25, wall / 2, 0), (0.5, wall, size)),
+    ])]
+    return [floor] + blocks + walls
+
+
+def lighting():
+    return obj("Light", [comp("SceneLighting")])
 
 
 def match_scene(name, size, ground, obstacles, minion_modes):
     seats = points("Spawn", 7, 6.0, 0.0)
     patrol = points("Patrol", 8, 9.0, 0.0, math.pi / 8)
     throws = points("ThrowPoint", 4, 11.0, 0.0, math.pi / 4)
-    objects = [main_camera(), game_manager(seats, patrol, throws, minion_modes),
+    objects = [main_camera(), lighting(), game_manager(seats, patrol, throws, minion_modes),
                obj("MinionMasters", [comp("NetworkView", sceneViewId=1),
                                      comp("MinionMastersSync")])]
     objects += arena_floor(size, ground, obstacles)
@@ -242,10 +265,12 @@ def match_scene(name, size, ground, obstacles, minion_modes):
     objects.append(obj("PatrolPoints", children=patrol))
     objects.append(obj("ThrowPoints", children=throws))
     if minion_modes:
-        objects.append(obj("Track", [look("box", "Track", (size, 0.05, 2.0))],
-                           position=[0, 0.03, size / 2 - 2]))
-        objects.append(obj("Train", [look("box", "Train", (6, 2.5, 2.2))],
-                           position=[-size, 1.25, size / 2 - 2], active=False))
+        objects.append(obj("Track", [comp("MeshRenderer", shape="Box", material="Track")],
+                           position=[0, 0.01, size / 2 - 2], scale=[size, 0.02, 2.0]))
+        objects.append(obj("Train", [comp("MeshRenderer", shape="Box", material="Train",
+                                          castShadow=True)],
+                           position=[-size, 1.25, size / 2 - 2], scale=[6, 2.5, 2.2],
+                           active=False))
         objects.append(obj("MinionSpawner"))
     objects.append(match_canvas(not minion_modes))
     return {"objects": objects}
