@@ -10,6 +10,7 @@
 #include <imgui.h>
 #include <spdlog/spdlog.h>
 
+#include "desktop/ragdoll_poses.hpp"
 #include "engine/device.hpp"
 #include "engine/haptics.hpp"
 #include "frame_pacer.hpp"
@@ -328,6 +329,7 @@ void Client::draw(engine::Device& device) {
     SDL_GL_MakeCurrent(d.window, d.context);
     ImGui::SetCurrentContext(d.imgui);
     d.updateGeometry();
+    installRagdollPoses(device);
 
     const auto listStart = Clock::now();
     render::buildMainCameraDrawList(device, d.list);

@@ -68,11 +68,7 @@ const anim::Animator* SkeletonRenderer::animator() {
 }
 
 void SkeletonRenderer::placeBones(const glm::mat4& localToWorld) {
-    if (const auto* sources = device().findState<HumanoidPoseSources>()) {
-        for (const auto& source : sources->sources)
-            if (source && source->pose(gameObject(), pose_)) return;
-    }
-    const ModelPose* model = nullptr;
+    const ModelPose* model = &restModelPose();
     glm::mat4 objectMatrix = localToWorld;
     glm::quat objectRotation = transform().rotation();
     if (const anim::Animator* a = animator();
@@ -82,13 +78,15 @@ void SkeletonRenderer::placeBones(const glm::mat4& localToWorld) {
             objectMatrix = a->transform().localToWorldMatrix();
             objectRotation = a->transform().rotation();
         }
-    } else {
-        model = &restModelPose();
     }
     for (int bone = 0; bone < kHumanoidBoneCount; ++bone) {
         const auto i = static_cast<std::size_t>(bone);
         pose_.positions[i] = glm::vec3(objectMatrix * glm::vec4(model->positions[i], 1.0f));
         pose_.rotations[i] = objectRotation * model->rotations[i];
+    }
+    if (const auto* sources = device().findState<HumanoidPoseSources>()) {
+        for (const auto& source : sources->sources)
+            if (source && source->pose(gameObject(), pose_)) return;
     }
 }
 

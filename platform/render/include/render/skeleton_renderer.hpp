@@ -29,12 +29,13 @@ struct HumanoidPose {
 };
 
 // Something other than the animator that may place a skeleton's bones this frame (a ragdoll
-// whose bodies are simulated). Sources are asked in the order they were added; the first that
-// answers true wins.
+// whose bodies are simulated). `pose` arrives holding the animated (or rest) pose; a source
+// that moves bones returns true, which ends the asking. Sources are asked in the order they
+// were added.
 class HumanoidPoseSource {
   public:
     virtual ~HumanoidPoseSource() = default;
-    virtual bool pose(const engine::GameObject& object, HumanoidPose& out) const = 0;
+    virtual bool pose(const engine::GameObject& object, HumanoidPose& pose) const = 0;
 };
 
 // Per-device list of pose sources (device.state<HumanoidPoseSources>()).
