@@ -159,6 +159,22 @@ TEST_F(SceneContacts, HandlersMayDestroyAndSwitchOffWhatTheyTouch) {
     EXPECT_TRUE(journal.consistent(true));
 }
 
+TEST_F(SceneContacts, AColliderRemadeByAHandlerStillClosesItsContacts) {
+    engine::GameObject& toucher = ball("toucher", {0, 0, 0});
+    ball("shifter", {0.5f, 0, 0});
+    ball("witness", {0.4f, 0.3f, 0});
+    int remade = 0;
+    toucher.getComponent<testing::ContactRecorder>()->onEnter = [&](engine::Component& other) {
+        if (other.gameObject().name() != "shifter" || remade++ > 0) return;
+        static_cast<Collider&>(other).setIsTrigger(false);  // made anew, mid-delivery
+    };
+    frames(3);
+    EXPECT_EQ(remade, 2);  // a solid still meets the trigger, so it is entered again
+    EXPECT_EQ(journal.count("toucher exit shifter"), 1);
+    EXPECT_EQ(journal.count("witness exit shifter"), 1);
+    EXPECT_TRUE(journal.consistent(false));
+}
+
 TEST_F(SceneContacts, DynamicBodyLandsWithOneCollisionEnterAndWritesItsPoseBack) {
     engine::GameObject& ground = object("ground", {0, -0.5f, 0});
     ground.addComponent<BoxCollider>().setSize({20, 1, 20});
@@ -240,6 +256,44 @@ TEST_F(SceneContacts, StaticTriggersFollowTheirTransformsToo) {
     marker.transform().setPosition({0.4f, 0, 0});
     frames();
     EXPECT_EQ(journal.count("marker enter walker"), 1);
+}
+
+TEST_F(SceneContacts, CollidersMoveToTheBodyThatComesAndStayWhenItGoes) {
+    engine::GameObject& cart = object("cart", {0, 0, 0});
+    SphereCollider& wheel = sphere(cart, 0.5f, true);
+    recorder(cart);
+    ball("post", {0.5f, 0, 0});
+    frames();
+    EXPECT_EQ(wheel.attachedRigidbody(), nullptr);
+    EXPECT_EQ(journal.count("cart enter post"), 1);
+
+    // A body added later takes the collider along; it is made anew for it, so its contacts
+    // end and begin again.
+    Rigidbody& rb = body(cart, true);
+    EXPECT_EQ(wheel.attachedRigidbody(), &rb);
+    EXPECT_EQ(journal.count("cart exit post"), 1);
+    frames();
+    EXPECT_EQ(journal.count("cart enter post"), 2);
+    cart.transform().setPosition({0, 3, 0});
+    frames();
+    EXPECT_EQ(journal.count("cart exit post"), 2);
+    EXPECT_NEAR(wheel.worldPose().position.y, 3.0f, 1e-4f);
+
+    // Without its body the collider is static again, and still where its object is.
+    device.destroy(rb);
+    frames();
+    EXPECT_EQ(wheel.attachedRigidbody(), nullptr);
+    EXPECT_EQ(physics.overlapSphere({0, 3, 0}, 0.1f).size(), 1u);
+    cart.transform().setPosition({0.5f, 0, 0});
+    frames();
+    EXPECT_EQ(journal.count("cart enter post"), 3);
+
+    // A trigger turned solid still meets the trigger it touches.
+    wheel.setIsTrigger(false);
+    EXPECT_EQ(journal.count("cart exit post"), 3);
+    frames();
+    EXPECT_EQ(journal.count("cart enter post"), 4);
+    EXPECT_TRUE(journal.consistent(false));
 }
 
 // Two devices in one process: each physics layer is its own.

@@ -42,6 +42,7 @@ void PhysicsSystem::deliverContacts() {
         if (events.empty()) break;
         for (const ContactEvent& event : events) deliver(event);
     }
+    retired_.clear();
     delivering_ = false;
 }
 

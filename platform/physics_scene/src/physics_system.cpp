@@ -65,9 +65,22 @@ bool PhysicsSystem::layersCollide(int a, int b) const {
 }
 
 Collider* PhysicsSystem::colliderOf(ColliderId id) const {
-    if (id.isNull() || id.index >= byId_.size()) return nullptr;
-    const auto& [held, collider] = byId_[id.index];
-    return held == id ? collider : nullptr;
+    if (id.isNull()) return nullptr;
+    if (id.index < byId_.size() && byId_[id.index].first == id) return byId_[id.index].second;
+    for (const auto& [held, collider] : retired_) {
+        if (held == id) return collider;
+    }
+    return nullptr;
+}
+
+void PhysicsSystem::retire(Collider& collider) {
+    // The world collider is gone and its ends are queued, naming it: they are delivered while
+    // the component can still be looked up, now or when the delivery under way gets to them.
+    if (delivering_) {
+        retired_.emplace_back(collider.id_, &collider);
+    } else {
+        deliverContacts();
+    }
 }
 
 void PhysicsSystem::fixedStep(float dt) {
@@ -130,8 +143,7 @@ void PhysicsSystem::createWorldCollider(Collider& collider, const Rigidbody* ski
 void PhysicsSystem::destroyWorldCollider(Collider& collider) {
     if (!collider.id_.isNull()) {
         world_.destroyCollider(collider.id_);
-        // The ends name this collider: deliver them while it can still be looked up.
-        deliverContacts();
+        retire(collider);
         if (colliderOf(collider.id_) == &collider) byId_[collider.id_.index] = {};
     }
     if (collider.attached_ != nullptr) eraseValue(collider.attached_->colliders_, &collider);
@@ -147,6 +159,11 @@ void PhysicsSystem::enable(Collider& collider) {
     }
     if (collider.id_.isNull() || !world_.isValid(collider.id_)) {
         createWorldCollider(collider);
+        return;
+    }
+    // Moved under another body while it was off: it moves with that one now.
+    if (nearestRigidbody(collider) != collider.attached_) {
+        rebuild(collider);
         return;
     }
     world_.setColliderEnabled(collider.id_, wantsContacts(collider));
@@ -217,7 +234,7 @@ void PhysicsSystem::remove(Rigidbody& body) {
     // next body up, or become static.
     const std::vector<Collider*> attached = body.colliders_;
     world_.destroyBody(body.id_);
-    deliverContacts();
+    for (Collider* c : attached) retire(*c);
     for (Collider* c : attached) {
         if (colliderOf(c->id_) == c) byId_[c->id_.index] = {};
         c->id_ = ColliderId{};

@@ -120,6 +120,7 @@ class PhysicsSystem final : public engine::System {
     void destroyWorldCollider(Collider& collider);
     [[nodiscard]] Pose placementOf(const Collider& collider, const glm::vec3& scale) const;
     [[nodiscard]] bool wantsContacts(const Collider& collider) const;
+    void retire(Collider& collider);
     void rehomeColliders(Rigidbody& body);
 
     // Before the step (body_sync.cpp).
@@ -143,6 +144,8 @@ class PhysicsSystem final : public engine::System {
     std::vector<RagdollController*> ragdolls_;
     // By world collider slot: the component, and the id it holds there.
     std::vector<std::pair<ColliderId, Collider*>> byId_;
+    // World colliders removed during a delivery, still to be named by their queued ends.
+    std::vector<std::pair<ColliderId, Collider*>> retired_;
     // Pairs whose enter was delivered and whose exit is still due.
     std::unordered_set<std::uint64_t, PairHash> touching_;
     bool delivering_ = false;
