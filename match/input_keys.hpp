@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include "engine/device.hpp"
 
 // Keys the game reads outside the UI: the back key (Escape on a desktop). The platform's
@@ -14,4 +16,14 @@ inline void pressBackKey(engine::Device& device) {
 
 inline bool backKeyWentDown(engine::Device& device) {
     return device.state<BackKey>().downFrame == device.time().frameCount;
+}
+
+// A game controller's stick (or the arrow keys) as the platform reads it each frame: x right,
+// y forward, length at most 1. The player control walks with it when it is not zero.
+struct StickInput {
+    glm::vec2 direction{0.0f};
+    bool connected = false;
+};
+inline StickInput& stickInput(engine::Device& device) {
+    return device.state<StickInput>();
 }

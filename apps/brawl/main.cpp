@@ -1,6 +1,7 @@
 // brawl: the game. It starts a device with the game's layers, joins a match (through an
-// embedded server unless --server names one) and runs it, headless frame by frame with a
-// fixed frame time, until the match is over or --frames runs out; then it prints a summary.
+// embedded server unless --server names one) and runs it in a window, or headless frame by
+// frame with a fixed frame time until the match is over or --frames runs out; then it prints
+// a summary.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "options.hpp"
 #include "store/data_directory.hpp"
 #include "store/settings_store.hpp"
+#include "windowed.hpp"
 
 namespace {
 
@@ -130,7 +132,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brawl: cannot start: %s\n", status.message().c_str());
         return 1;
     }
-    if (!options.headless) std::printf("brawl: no window in this build: running headless\n");
+    const bool wantsWindow = !options.headless || !options.screenshot.empty();
+    if (wantsWindow && canShowWindow()) {
+        const int code = runWindowed(device, options);
+        if (code > 0) return code;
+        if (code == 0) return finish(device, options);
+    } else if (!options.screenshot.empty()) {
+        std::fprintf(stderr, "brawl: --screenshot needs a display (xvfb-run gives one)\n");
+        return 1;
+    } else if (!options.headless) {
+        std::printf("brawl: no display found, so the match runs headless\n");
+    }
     if (!options.autoplay) skipFirstTimeTutorials(device);
     runHeadless(device, options);
     return finish(device, options);
