@@ -16,6 +16,7 @@
 #include "match/ui_text.hpp"
 #include "netsync/network_system.hpp"
 #include "netsync/network_view.hpp"
+#include "render/skeleton_renderer.hpp"
 
 namespace {
 struct FighterSlot {
@@ -48,8 +49,16 @@ anim::Animator* PlayerManager::animator() const {
     return getComponentInChildren<anim::Animator>(true);
 }
 
+// The body's first three material slots (skin, shirt, trousers) take the fighter's colour;
+// the shoes keep theirs.
 void PlayerManager::setSkinMaterial(const std::string& material) {
     skinMaterial = material;
+    engine::GameObject* body = skin.get();
+    auto* figure = body != nullptr ? body->getComponent<render::SkeletonRenderer>() : nullptr;
+    if (figure == nullptr) return;
+    figure->material = material;
+    figure->shirtMaterial = material;
+    figure->trousersMaterial = material;
 }
 
 // ---- start-up

@@ -101,12 +101,13 @@ def fighter():
         comp("NetworkView"),
         comp("NetworkTransform"),
         comp("Animator", controller="fighter"),
-        comp("PlayerManager", camOffset=[0, 9, -7], skin="Body", skinMaterial="FighterRed",
+        comp("SkeletonRenderer", material="FighterRed", shirtMaterial="FighterRed",
+             trousersMaterial="FighterRed", shoesMaterial="Shoes", castShadow=True),
+        comp("PlayerManager", camOffset=[0, 9, -7], skin="Fighter", skinMaterial="FighterRed",
              ragdoll="Ragdoll", rightHand="RightHand", headPos="HeadPos", spineBone="Spine",
              stunEffect="StunEffect", shadow="Shadow", hitEffect="HitEffect", guide="Guide",
              killPop="KillPop", playerUiPrefab="PlayerUI", playerUiPrefabArena="PlayerUIArena"),
     ], children=[
-        obj("Body", [look("capsule", "FighterRed", (0.7, 1.8, 0.7), (0, 0.9, 0))]),
         obj("Ragdoll", position=[0, 0, 0]),
         obj("Spine", position=[0, 1.1, 0]),
         obj("HeadPos", position=[0, 1.8, 0]),
@@ -114,7 +115,8 @@ def fighter():
         hand("LeftHand", -0.35, False),
         obj("StunEffect", [look("ring", "Stun", (0.8, 0.2, 0.8))], position=[0, 2.1, 0],
             active=False),
-        obj("Shadow", [look("disc", "Shadow", (1.0, 0.02, 1.0))], position=[0, 0.02, 0]),
+        obj("Shadow", [comp("MeshRenderer", shape="Disc", material="Shadow", transparent=True)],
+            position=[0, 0.02, 0], scale=[1.0, 1.0, 1.0]),
         obj("Locations", children=minion_anchors()),
     ])
 
