@@ -438,6 +438,40 @@ TEST(Streams, UnchangedValuesAreLeftOutButNeverPairedWithANewerTransform) {
     }
 }
 
+TEST(Streams, AfterAStallTheTicksKeepTheirPhase) {
+    RoomLab lab;
+    Device& a = lab.connected("a");
+    lab.gather(a, {});
+    struct Timed final : ObjectHandler {
+        const ManualClock& clock;
+        std::vector<Duration> writes;
+        explicit Timed(const ManualClock& c) : clock(c) {}
+        void onSpawned(const NetworkObject&) override {}
+        void onDestroyed(ViewId) override {}
+        void onRpc(const RpcCall&) override {}
+        void onStream(ViewId, StreamReader&) override {}
+        void writeStream(ViewId, StreamWriter& record) override {
+            writes.push_back(clock.now().time_since_epoch());
+            record.write(static_cast<std::int32_t>(writes.size()));
+        }
+    } timed(lab.clock);
+    a.client.setObjectHandler(&timed);
+    ASSERT_TRUE(a.client.spawn({.templateName = "Fighter"}).ok());
+    lab.run(milliseconds(300));
+    lab.frozen.push_back(&a);  // a frame of 230 ms
+    lab.run(milliseconds(230));
+    lab.frozen.clear();
+    lab.run(milliseconds(300));
+
+    // The tick that fell due in the stall runs late, at once; the rest keep the cadence.
+    ASSERT_GE(timed.writes.size(), 6U);
+    const auto phase = [](Duration t) { return t % milliseconds(100); };
+    const auto offBeat = std::count_if(timed.writes.begin(), timed.writes.end(), [&](Duration t) {
+        return phase(t) != phase(timed.writes.front());
+    });
+    EXPECT_EQ(offBeat, 1);
+}
+
 TEST(Dispatch, PausedMessagesAreHeldInOrderAndDeliveredOnResume) {
     RoomLab lab;
     Device& a = lab.connected("a");

@@ -650,8 +650,9 @@ class Client::Core final : public ClientTransportHandler {
         if (!inRoom() || handler_ == nullptr) return;
         const TimePoint now = clock_.now();
         if (now < nextSerialisation_) return;
-        nextSerialisation_ += serialisationInterval_;
-        if (nextSerialisation_ <= now) nextSerialisation_ = now + serialisationInterval_;
+        // Ticks missed during a stall are skipped, but the cadence keeps its phase.
+        const auto missed = (now - nextSerialisation_) / serialisationInterval_;
+        nextSerialisation_ += (missed + 1) * serialisationInterval_;
         // A snapshot: the handler may destroy objects while it writes their records.
         owned_.clear();
         for (const auto& [view, entry] : views_.views()) {

@@ -1,0 +1,170 @@
+#include "enet_swarm.hpp"
+
+#include <variant>
+
+namespace bench {
+
+namespace {
+
+constexpr std::uint64_t kUdpIpHeaderBytes = 28;
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
+
+struct Connected {};
+struct Disconnected {
+    net::LinkLoss loss;
+};
+struct Packet {
+    net::Channel channel;
+    std::vector<std::uint8_t> bytes;
+};
+using Event = std::variant<Connected, Disconnected, Packet>;
+
+}  // namespace
+
+class EnetSwarm::Connection final : public net::ClientTransport {
+  public:
+    explicit Connection(ENetPeer* peer) : peer_(peer) { peer_->data = this; }
+    ~Connection() override {
+        if (peer_ != nullptr) {
+            peer_->data = nullptr;
+            enet_peer_disconnect_now(peer_, 1);
+        }
+    }
+
+    void push(Event event) { events_.push_back(std::move(event)); }
+    void lost() {
+        peer_ = nullptr;
+        up_ = false;
+    }
+
+    void poll(net::ClientTransportHandler& handler) override {
+        while (!events_.empty()) {
+            Event event = std::move(events_.front());
+            events_.pop_front();
+            if (std::holds_alternative<Connected>(event)) {
+                up_ = true;
+                handler.onConnected();
+            } else if (const auto* down = std::get_if<Disconnected>(&event)) {
+                handler.onDisconnected(down->loss);
+            } else {
+                const auto& packet = std::get<Packet>(event);
+                ++stats_.packetsReceived;
+                stats_.payloadBytesReceived += packet.bytes.size();
+                handler.onPacket(packet.channel, packet.bytes);
+            }
+        }
+    }
+
+    bool send(net::Channel channel, std::span<const std::uint8_t> bytes) override {
+        if (peer_ == nullptr || !up_) return false;
+        const enet_uint32 flags = channel == net::Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+        if (packet == nullptr) return false;
+        if (enet_peer_send(peer_, static_cast<enet_uint8>(channel), packet) < 0) {
+            enet_packet_destroy(packet);
+            return false;
+        }
+        ++stats_.packetsSent;
+        stats_.payloadBytesSent += bytes.size();
+        return true;
+    }
+
+    void flush() override {}  // the swarm flushes every connection at once
+
+    void disconnect() override {
+        if (peer_ == nullptr) return;
+        peer_->data = nullptr;
+        enet_peer_disconnect_now(peer_, 1);
+        lost();
+    }
+
+    net::TrafficStats stats() const override { return stats_; }
+
+  private:
+    ENetPeer* peer_;
+    bool up_ = false;
+    std::deque<Event> events_;
+    net::TrafficStats stats_;
+};
+
+EnetSwarm::EnetSwarm(std::size_t maxConnections, std::string host, std::uint16_t port) {
+    if (enet_initialize() != 0) return;
+    if (enet_address_set_host_ip(&server_, host.c_str()) != 0) return;
+    server_.port = port;
+    host_ = enet_host_create(nullptr, maxConnections, 2, 0, 0);
+    if (host_ == nullptr) return;
+    host_->maximumPacketSize = 16 * 1024;
+    host_->maximumWaitingData = 1024 * 1024;
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+}
+
+EnetSwarm::~EnetSwarm() {
+    if (host_ == nullptr) return;
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        if (auto* connection = static_cast<Connection*>(host_->peers[i].data)) connection->lost();
+    }
+    enet_host_destroy(host_);
+    enet_deinitialize();
+}
+
+net::Result<std::unique_ptr<net::ClientTransport>> EnetSwarm::open(std::string_view) {
+    if (host_ == nullptr) return net::Status::TransportFailed;
+    ENetPeer* peer = enet_host_connect(host_, &server_, 2, 0);
+    if (peer == nullptr) return net::Status::LimitExceeded;
+    return std::unique_ptr<net::ClientTransport>(std::make_unique<Connection>(peer));
+}
+
+void EnetSwarm::service() {
+    ENetEvent event;
+    auto route = [](const ENetEvent& e) {
+        auto* connection = static_cast<Connection*>(e.peer->data);
+        switch (e.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                if (connection) connection->push(Connected{});
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                if (connection) {
+                    connection->push(Disconnected{net::LinkLoss::ClosedByPeer});
+                    connection->lost();
+                }
+                e.peer->data = nullptr;
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                if (connection) {
+                    const auto channel =
+                        e.channelID == 0 ? net::Channel::Reliable : net::Channel::Unreliable;
+                    connection->push(Packet{
+                        channel, std::vector<std::uint8_t>(e.packet->data,
+                                                           e.packet->data + e.packet->dataLength)});
+                }
+                enet_packet_destroy(e.packet);
+                break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+    };
+    for (int round = 0; round < 16; ++round) {
+        if (enet_host_service(host_, &event, 0) <= 0) break;
+        route(event);
+        while (enet_host_check_events(host_, &event) > 0) route(event);
+    }
+    harvest();
+}
+
+void EnetSwarm::flush() {
+    enet_host_flush(host_);
+    harvest();
+}
+
+void EnetSwarm::harvest() {
+    wireReceived_ += host_->totalReceivedData + kUdpIpHeaderBytes * host_->totalReceivedPackets;
+    wireSent_ += host_->totalSentData + kUdpIpHeaderBytes * host_->totalSentPackets;
+    datagramsReceived_ += host_->totalReceivedPackets;
+    host_->totalReceivedData = 0;
+    host_->totalReceivedPackets = 0;
+    host_->totalSentData = 0;
+    host_->totalSentPackets = 0;
+}
+
+}  // namespace bench
