@@ -3,6 +3,7 @@
 #include "anim/animation_system.hpp"
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
+#include "frontend/sound_bank.hpp"
 #include "match/game_manager.hpp"
 #include "match/loading.hpp"
 #include "match/minion_masters_sync.hpp"
@@ -37,6 +38,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     nav::installNavigation(device);
     anim::installAnimation(device);
     audio::installAudio(device);
+    installSoundBank(device);
     render::installCameras(device);
     render::installRendering(device);
     registerGameTypes(device.registry());
