@@ -40,9 +40,8 @@ bool sphereTouchesSolid(engine::Device& device, const glm::vec3& center, float r
 // The vertical gravity of the device's simulation (-9.81 without one).
 float verticalGravity(engine::Device& device);
 
-// Collisions between two parts on `layer` are switched off, so a fighter's parts never
-// collide with each other.
-void separateLayer(engine::GameObject& anyObject, int layer);
+// Whether bodies on layers a and b collide (a layer with itself too).
+void setLayersCollide(engine::Device& device, int a, int b, bool collide);
 
 // The navigation agent on the object itself. hasAgent is false without one; the others then
 // do nothing (isOnNavMesh answers true: an object without an agent stands where it is put).

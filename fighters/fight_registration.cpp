@@ -14,8 +14,7 @@ void registerFightParts(engine::Registry& registry) {
     registry.add<handScript>("handScript")
         .field("player", &handScript::player)
         .field("animator", &handScript::animator)
-        .field("rightHand", &handScript::rightHand)
-        .field("bone", &handScript::bone);
+        .field("rightHand", &handScript::rightHand);
     registry.add<guideScript>("guideScript");
     registerFloatingJoystick(registry);
     registerCameraShake(registry);

@@ -8,6 +8,12 @@
 // test) as tables: reach, odds, the combo, the grab conditions, the escape slider.
 namespace fight {
 
+// Collision layers: fighter k of a device (its room index) is on kFirstFighterLayer + k; the
+// guide balls fly on a layer of their own that touches no fighter.
+constexpr int kFirstFighterLayer = 15;
+constexpr int kFighterLayers = 7;
+constexpr int kGuideLayer = 9;
+
 // Lock-on and reach.
 constexpr float kLockDistance = 5.0f;  // fighter contacts lock below this distance
 constexpr float kCloseContact = 1.0f;  // minion tutorial, gift opening

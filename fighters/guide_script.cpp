@@ -9,6 +9,15 @@ void guideScript::launch(const glm::vec3& velocity) {
     body_parts::setVelocity(gameObject(), velocity);
 }
 
+// The ball flies through the fighters, its victim and thrower included, and meets only the
+// scenery.
+void guideScript::awake() {
+    gameObject().setLayer(fight::kGuideLayer);
+    for (int k = 0; k < fight::kFighterLayers; ++k)
+        body_parts::setLayersCollide(device(), fight::kGuideLayer, fight::kFirstFighterLayer + k,
+                                     false);
+}
+
 void guideScript::start() {
     device().destroy(gameObject(), fight::kGuideLifetime);
 }

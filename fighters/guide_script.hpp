@@ -16,6 +16,7 @@ class guideScript : public engine::Component {
     void launch(const glm::vec3& velocity);
     const glm::vec3& velocity() const { return velocity_; }
 
+    void awake() override;
     void start() override;
     void update() override;
     void onCollisionEnter(engine::Component& other) override;

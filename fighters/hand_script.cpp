@@ -18,21 +18,13 @@ anim::Animator* handScript::fighterAnimator() const {
 }
 
 void handScript::start() {
-    gameObject().setLayer(transform().root().gameObject().layer());
+    if (PlayerManager* p = fighter()) gameObject().setLayer(p->gameObject().layer());
 }
 
 void handScript::update() {
     hitTimer += device().time().deltaTime;
     const PlayerManager* p = fighter();
     setColliderEnabled(p && p->holdingPlayer == 0 && !p->beingCarried);
-}
-
-// After the animation has posed the skeleton: the hand goes where its bone is.
-void handScript::lateUpdate() {
-    anim::Animator* a = fighterAnimator();
-    if (!a || bone.empty()) return;
-    const int index = a->findBone(bone);
-    if (index >= 0) transform().setPosition(a->boneWorldPosition(index));
 }
 
 void handScript::setColliderEnabled(bool enabled) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "engine/component.hpp"
 #include "engine/ref.hpp"
 
@@ -11,8 +9,8 @@ class Animator;
 class PlayerManager;
 
 // One hand of a fighter: a small trigger that strikes the fighter it touches while its
-// fighter attacks with this hand, at most once a second. The hand follows its bone of the
-// animated skeleton, so the blow reaches as far as the punch does.
+// fighter attacks with this hand, at most once a second. It rides on the ragdoll's hand, so
+// the blow reaches as far as the punch does.
 class handScript : public engine::Component {
   public:
     engine::Ref<PlayerManager> player;     // data; the fighter above the hand when empty
@@ -27,7 +25,6 @@ class handScript : public engine::Component {
 
     void start() override;
     void update() override;
-    void lateUpdate() override;
     void onTriggerEnter(engine::Component& other) override;
 
   private:

@@ -12,7 +12,8 @@
 
 void PlayerManager::bodySetUp() {
     setBodyKinematic(true);
-    body_parts::separateLayer(gameObject(), gameObject().layer());
+    const int layer = gameObject().layer();
+    body_parts::setLayersCollide(device(), layer, layer, false);
     body_parts::setAgentSpeed(gameObject(), moveSpeed);
 }
 

@@ -40,9 +40,12 @@ void setSpeed(PlayerManager& fighter, float speed) {
     if (auto* a = fighter.animator()) a->setFloat("Speed", speed);
 }
 
-void placeInHand(engine::Transform& victim) {
-    victim.setLocalPosition(fight::kHandPosePosition);
-    victim.setLocalEulerAngles(fight::kHandPoseAngles);
+// The victim takes the hand pose in the hand's space. It follows the hand rather than being
+// parented to it, so that a carrier's destruction (a bot knocked out, a member leaving the
+// room) never takes the victim with it.
+void placeInHand(engine::Transform& victim, const engine::Transform& hand) {
+    victim.setPositionAndRotation(hand.transformPoint(fight::kHandPosePosition),
+                                  hand.rotation() * engine::math::euler(fight::kHandPoseAngles));
 }
 
 }  // namespace
@@ -118,10 +121,8 @@ void PlayerManager::hangInHand(PlayerManager& carrier) {
     carriedBy = engine::Ref<PlayerManager>(carrier);
     enableAgent(false);
     carrier.onTop = engine::Ref<engine::GameObject>(gameObject());
-    if (auto* hand = carrier.rightHand.get()) {
-        transform().setParent(&hand->transform(), true);
-        placeInHand(transform());
-    }
+    carryingHand_ = carrier.rightHand;
+    if (auto* hand = carryingHand_.get()) placeInHand(transform(), hand->transform());
     setRagdollMode(RagdollMode::Active);
     carrier.holdingPlayer = viewId();
     beingCarried = true;
@@ -203,7 +204,7 @@ void PlayerManager::release() {
         }
         victim->onAir = true;
         victim->trw = engine::Ref<engine::GameObject>(gameObject());
-        victim->transform().setParent(nullptr, true);
+        victim->carryingHand_ = nullptr;
         victim->beingCarried = false;
         victim->setCarriedMuscleCollidersEnabled(true);
         ++tally.throws;
@@ -216,7 +217,8 @@ void PlayerManager::release() {
 // ---- late steps: the carry pose, the flight and the landing
 
 void PlayerManager::carryLateSteps() {
-    if (!onAir && beingCarried && transform().parent()) placeInHand(transform());
+    if (engine::GameObject* hand = carryingHand_.get(); hand && !onAir && beingCarried)
+        placeInHand(transform(), hand->transform());
     if (onAir) flightLateStep();
 }
 
@@ -224,8 +226,10 @@ void PlayerManager::flightLateStep() {
     engine::GameObject* throwerObject = trw.get();
     PlayerManager* thrower = throwerObject ? throwerObject->getComponent<PlayerManager>() : nullptr;
     engine::GameObject* ball = thrower ? thrower->guideBall.get() : nullptr;
+    // The fighter's own body stays kinematic in flight: its path is the ball's, and the
+    // ragdoll's active muscles give the tumble. (A simulated root, which has no solid shape,
+    // would only sink through the floor during the stun.)
     if (ball && ball->transform().position().y > fight::kLandingHeight) {
-        setBodyKinematic(false);
         transform().setPositionAndRotation(ball->transform().position(),
                                            ball->transform().rotation());
         return;
@@ -273,7 +277,7 @@ void PlayerManager::releaseRPC() {
     saved = true;
     if (carrier) carrier->holdingPlayer = 0;
     beingCarried = false;
-    transform().setParent(nullptr, true);
+    carryingHand_ = nullptr;
     holdingPlayer = 0;
     enableAgent(true);
     setTrigger(*this, "thrown");

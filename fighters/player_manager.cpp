@@ -7,6 +7,7 @@
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
 #include "fighters/fight_registration.hpp"
+#include "fighters/fight_rules.hpp"
 #include "fighters/match_clock.hpp"
 #include "match/game_manager.hpp"
 #include "match/match_record.hpp"
@@ -96,7 +97,7 @@ void PlayerManager::sharedStartUp() {
     Statics& statics = Statics::of(device());
     statics.baseHealth = statics.gameMode == 1 ? 80 : 10;
     Health = maxHealth = static_cast<float>(statics.baseHealth);
-    setCollisionLayer(roomIndex + 15);
+    setCollisionLayer(roomIndex + fight::kFirstFighterLayer);
     bodySetUp();
     targetMovePos = transform().position();
     makeHud(statics.gameMode == 1 ? playerUiPrefabArena : playerUiPrefab);

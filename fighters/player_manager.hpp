@@ -187,6 +187,9 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void getUp();
     void botReleaseDelay();
 
+    // The carrier's hand this fighter hangs in, or nullptr.
+    engine::GameObject* carryingHand() const { return carryingHand_.get(); }
+
     // Trigger contacts of the fighter's volume (the owning copy acts on them).
     void onTriggerEnter(engine::Component& other) override;
     void onTriggerStay(engine::Component& other) override;
@@ -300,7 +303,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
         glm::vec3 spineVelocity{0.0f};
     };
     BodyState body_;
-    engine::Ref<PlayerManager> releaseTarget_;  // the victim of a bot's scheduled release
+    engine::Ref<engine::GameObject> carryingHand_;
     bool killBotSent_ = false;
 
     int sceneLoadedHandler_ = 0;

@@ -90,10 +90,13 @@ def minion_anchors():
     return anchors
 
 
-def hand(name, x, right):
-    """A fist: it follows its bone of the animated skeleton and strikes what it touches."""
-    return obj(name, [comp("handScript", rightHand=right, bone="hand.R" if right else "hand.L")],
-               position=[x, 1.0, 0.35])
+LOCK_RADIUS = 1.25  # the fighters' touch volumes meet within 2.5 units, inside tap reach + 0.5
+
+
+def fist(name, right):
+    """A fist rides on the ragdoll's hand and strikes what it touches while its fighter attacks."""
+    return obj(name, [comp("SphereCollider", isTrigger=True, radius=0.22),
+                      comp("handScript", rightHand=right)])
 
 
 def fighter():
@@ -103,16 +106,23 @@ def fighter():
         comp("Animator", controller="fighter"),
         comp("SkeletonRenderer", material="FighterRed", shirtMaterial="FighterRed",
              trousersMaterial="FighterRed", shoesMaterial="Shoes", castShadow=True),
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+        comp("SphereCollider", isTrigger=True, radius=LOCK_RADIUS, center=[0, 1.0, 0]),
+        comp("NavMeshAgent", speed=5.25, radius=0.4, height=1.8, acceleration=40.0,
+             angularSpeed=720.0),
         comp("PlayerManager", camOffset=[0, 9, -7], skin="Fighter", skinMaterial="FighterRed",
-             ragdoll="Ragdoll", rightHand="RightHand", headPos="HeadPos", spineBone="Spine",
+             ragdoll="Ragdoll", rightHand="RightHand", headPos="HeadPos", spineBone="spine",
              stunEffect="StunEffect", shadow="Shadow", hitEffect="HitEffect", guide="Guide",
              killPop="KillPop", playerUiPrefab="PlayerUI", playerUiPrefabArena="PlayerUIArena"),
     ], children=[
-        obj("Ragdoll", position=[0, 0, 0]),
-        obj("Spine", position=[0, 1.1, 0]),
+        # One muscle per bone of the skeleton (16); the spine takes the hits' impulse and the
+        # fists sit on the hands.
+        obj("Ragdoll", [comp("RagdollController", mode="active", pinWeight=0.8)], [
+            obj("spine"),
+            obj("hand.R", children=[fist("RightHand", True)]),
+            obj("hand.L", children=[fist("LeftHand", False)]),
+        ]),
         obj("HeadPos", position=[0, 1.8, 0]),
-        hand("RightHand", 0.35, True),
-        hand("LeftHand", -0.35, False),
         obj("StunEffect", [look("ring", "Stun", (0.8, 0.2, 0.8))], position=[0, 2.1, 0],
             active=False),
         obj("Shadow", [comp("MeshRenderer", shape="Disc", material="Shadow", transparent=True)],
@@ -158,9 +168,10 @@ def effect(name, material, size, life_note=None):
 
 
 def guide_ball():
-    """The ball a thrown fighter follows: it flies from the throw and spins until it lands."""
+    """The ball a thrown fighter follows: it flies from the throw, spins, and goes when it lands."""
     ball = effect("Guide", "Guide", (0.3, 0.3, 0.3))
-    ball["components"].append(comp("guideScript"))
+    ball["components"] += [comp("Rigidbody", mass=0.5), comp("SphereCollider", radius=0.15),
+                           comp("guideScript")]
     return ball
 
 
@@ -315,7 +326,7 @@ def main():
     ]})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",
-                      [(-6, 3, (2, 1, 2)), (6, -3, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))
+                      [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))
     for i, (ground, obstacles) in enumerate(ARENA_LAYOUTS):
         write(f"scenes/Arena-{i}.json", match_scene(f"Arena-{i}", 24, ground, obstacles, False))
 
