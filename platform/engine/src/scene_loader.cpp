@@ -21,7 +21,11 @@ class ApplyContext final : public LoadContext {
         : device_(device), scope_(std::move(scope)), file_(file) {}
     bool hasObject(std::string_view reference) const override { return object(reference); }
     GameObject* object(std::string_view reference) const override {
-        if (!reference.empty() && reference.front() == '/') return device_.find(reference);
+        // An absolute path names a root of this file first: they are not in the scene yet.
+        if (!reference.empty() && reference.front() == '/') {
+            if (auto* o = lookupPath<LiveNode>(file_, reference)) return o;
+            return device_.find(reference);
+        }
         if (auto* o = lookupPath<LiveNode>(scope_, reference)) return o;
         if (auto* o = lookupPath<LiveNode>(file_, reference)) return o;
         return device_.find(reference);
