@@ -26,8 +26,8 @@ std::uint8_t byte(float value) {
 
 // Hash-based value noise, smooth between lattice points, tiling every `period` cells.
 float lattice(int x, int y, int period) {
-    auto h = static_cast<std::uint32_t>(((x % period + period) % period) * 73856093) ^
-             static_cast<std::uint32_t>(((y % period + period) % period) * 19349663);
+    auto h = static_cast<std::uint32_t>((x % period + period) % period) * 73856093u ^
+             static_cast<std::uint32_t>((y % period + period) % period) * 19349663u;
     h = (h ^ (h >> 13)) * 0x5bd1e995u;
     return static_cast<float>((h ^ (h >> 15)) & 0xffffu) / 65535.0f;
 }
