@@ -214,6 +214,8 @@ TEST_F(WindowTest, PushedEventsReachTheUiAndTheBackKey) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(backs, 1);
     EXPECT_TRUE(client.input().backPressed);
+    ASSERT_NE(device->findState<FrameInput>(), nullptr);
+    EXPECT_TRUE(device->findState<FrameInput>()->backPressed);
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -315,6 +315,7 @@ bool Client::pumpEvents(engine::Device& device) {
         dpi > 0.0f)
         facts.dpi = dpi;
     d.updateTextInput(ui);
+    device.state<FrameInput>() = d.input;
     if (d.input.backPressed && onBackKey) onBackKey();
     return !d.input.closeRequested;
 }

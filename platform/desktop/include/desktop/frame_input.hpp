@@ -5,7 +5,8 @@
 namespace desktop {
 
 // What the desktop's input meant this frame, apart from the pointers and keys that went to
-// the UI system.
+// the UI system. Client::pumpEvents also leaves a copy in the device's state
+// (device.findState<desktop::FrameInput>()), so code that has only the device can read it.
 struct FrameInput {
     bool backPressed = false;  // Escape went down (a phone's back key)
     // The walking direction from a game controller's left stick or, without one, the arrow
