@@ -1,6 +1,7 @@
 #include "desktop/client.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <thread>
 
@@ -170,7 +171,12 @@ void Client::Impl::startImGui() {
     loadFonts();
     imguiPlatform = ImGui_ImplSDL2_InitForOpenGL(window, context);
     imguiRenderer = ImGui_ImplOpenGL3_Init("#version 330 core");
-    uiRenderer = std::make_unique<UiRenderer>(scene->textures(), fonts);
+    TextureCache& textures = scene->textures();
+    uiRenderer = std::make_unique<UiRenderer>(
+        [&textures](std::string_view name) {
+            return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(textures.get(name)));
+        },
+        fonts);
 }
 
 void Client::Impl::updateGeometry() {

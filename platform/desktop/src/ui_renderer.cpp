@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "engine/game_object.hpp"
 #include "text_layout.hpp"
@@ -149,7 +148,7 @@ void addRadial(ImDrawList& out, ImTextureID texture, const auto& frame, float fi
 }  // namespace
 
 ImTextureID UiRenderer::sprite(std::string_view name) {
-    return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(textures_.get(name)));
+    return sprites_(name);
 }
 
 int UiRenderer::draw(const ui::UiSystem& system, ImDrawList& out, float screenHeight,

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
 #include <glm/glm.hpp>
-
-#include "textures.hpp"
 
 namespace ui {
 class Graphic;
@@ -32,7 +32,11 @@ struct UiFonts {
 // right. A control's own graphic is darkened while pressed and faded while not interactable.
 class UiRenderer {
   public:
-    UiRenderer(TextureCache& textures, const UiFonts& fonts) : textures_(textures), fonts_(fonts) {}
+    // The texture of a built-in texture name (see spriteTexture).
+    using SpriteLookup = std::function<ImTextureID(std::string_view texture)>;
+
+    UiRenderer(SpriteLookup sprites, const UiFonts& fonts)
+        : sprites_(std::move(sprites)), fonts_(fonts) {}
 
     // `screenHeight` in pixels flips the UI's y-up screen into ImGui's y-down one;
     // `pointsPerPixel` carries pixels into ImGui's display units (1 unless the window is
@@ -47,7 +51,7 @@ class UiRenderer {
                   ImDrawList& out);
     ImTextureID sprite(std::string_view name);
 
-    TextureCache& textures_;
+    SpriteLookup sprites_;
     const UiFonts& fonts_;
     double seconds_ = 0.0;
 };

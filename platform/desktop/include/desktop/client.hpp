@@ -53,7 +53,9 @@ struct FrameStats {
 // keys), keeps the device's screen size equal to the window's drawable size and fills
 // input(); draw renders the main camera's view of every loaded scene and then the canvas UI;
 // present shows the frame, pacing frames by the device's target frame rate and vsync count.
-// All calls on the thread that opened the client.
+// All calls on the thread that opened the client. SDL's event queue is the process's: with two
+// clients open, each pump takes whatever events wait. Without a display, SDL_VIDEODRIVER=
+// offscreen still opens a (never shown) window for screenshot runs.
 class Client {
   public:
     Client();
