@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev clang-format
   libbullet-dev librecast-dev libenet-dev libsqlite3-dev libsdl2-dev libimgui-dev libopenal-dev
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev libstb-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libgl-dev
 )
 missing=()
 for p in "${packages[@]}"; do
