@@ -63,6 +63,7 @@ float FloatingJoystick::baseRadius() const {
 }
 
 void FloatingJoystick::onPointerDown(const ui::PointerEvent& event) {
+    touched_ = true;
     if (auto* rect = rectOf(base())) rect->setPosition(event.position);
     onDrag(event);
 }
@@ -83,6 +84,7 @@ void FloatingJoystick::onDrag(const ui::PointerEvent& event) {
 }
 
 void FloatingJoystick::onPointerUp(const ui::PointerEvent& /*event*/) {
+    touched_ = false;
     if (auto* b = base()) b->setActive(false);
     input_ = glm::vec2(0.0f);
     writeInput(device(), input_);

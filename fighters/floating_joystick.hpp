@@ -28,6 +28,8 @@ class FloatingJoystick : public engine::Component, public ui::PointerHandler {
     const glm::vec2& input() const { return input_; }
     // The base is shown while the player drags; the fighter walks while it is.
     bool baseShown() const;
+    // A finger went down on the joystick and has not been lifted.
+    bool touched() const { return touched_; }
 
     void awake() override;
     void start() override;
@@ -44,6 +46,7 @@ class FloatingJoystick : public engine::Component, public ui::PointerHandler {
     void placeHandle();
 
     glm::vec2 input_{0.0f};
+    bool touched_ = false;
 };
 
 void registerFloatingJoystick(engine::Registry& registry);

@@ -33,7 +33,18 @@ void handScript::setColliderEnabled(bool enabled) {
     body_parts::setCollidersEnabled(gameObject(), enabled);
 }
 
+// A fist strikes the other fighter it touches (its body or its touch volume). Fighters close
+// enough to trade blows are already in touch when a blow comes, so a contact's stay counts
+// like its beginning; the attack state and the cooldown keep it to one blow per swing.
 void handScript::onTriggerEnter(engine::Component& other) {
+    strike(other);
+}
+
+void handScript::onTriggerStay(engine::Component& other) {
+    strike(other);
+}
+
+void handScript::strike(engine::Component& other) {
     PlayerManager* p = fighter();
     anim::Animator* a = fighterAnimator();
     if (!p || !a || !colliderOn_ || hitTimer <= fight::kHandCooldown) return;

@@ -26,11 +26,13 @@ class handScript : public engine::Component {
     void start() override;
     void update() override;
     void onTriggerEnter(engine::Component& other) override;
+    void onTriggerStay(engine::Component& other) override;
 
   private:
     PlayerManager* fighter() const;
     anim::Animator* fighterAnimator() const;
     void setColliderEnabled(bool enabled);
+    void strike(engine::Component& other);
 
     bool colliderOn_ = true;
 };

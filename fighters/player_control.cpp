@@ -11,6 +11,7 @@
 #include "fighters/floating_joystick.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/game_manager.hpp"
+#include "match/input_keys.hpp"
 #include "match/prefs.hpp"
 #include "ui/slider.hpp"
 #include "ui/ui_system.hpp"
@@ -32,6 +33,9 @@ glm::vec3 rotateTowards(const glm::vec3& from, const glm::vec3& to, float maxRad
     const glm::quat turn = glm::angleAxis(maxRadians, glm::normalize(axis));
     return (turn * a) * fromLength;
 }
+
+// Stick directions shorter than this are a stick at rest.
+constexpr float kStickDeadZone = 0.01f;
 
 const ui::PointerState* pointers(engine::Device& device) {
     auto* system = device.findState<ui::UiSystem>();
@@ -103,9 +107,22 @@ void PlayerManager::mouseButton() {
     if (shown(gm->firstTutorial1) || shown(gm->firstTutorial2)) gm->closeTutorial1();
 }
 
+// A game controller's stick (or the keys standing in for it) walks like a drag.
+void PlayerManager::readStick() {
+    const glm::vec2 stick = stickInput(device()).direction;
+    const bool walking = glm::length(stick) > kStickDeadZone;
+    if (walking)
+        _input = glm::vec3(stick.x, 0.0f, stick.y);
+    else if (stickWalking_)
+        _input = glm::vec3(0.0f);
+    stickWalking_ = walking;
+}
+
 void PlayerManager::autoMove() {
-    const FloatingJoystick* stick = FloatingJoystick::current(device());
-    dragging = stick && stick->baseShown();
+    const FloatingJoystick* joystick = FloatingJoystick::current(device());
+    const bool dragged = joystick && joystick->baseShown();
+    if (!dragged) readStick();
+    dragging = dragged || stickWalking_;
     anim::Animator* a = animator();
     if (a) a->setFloat("Speed", dragging ? 1.0f : 0.0f);
     if (onReward && !dragging) return;

@@ -6,6 +6,7 @@
 #include "arena/gift_box_script.hpp"
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
+#include "fighters/fight_ledger.hpp"
 #include "fighters/fight_registration.hpp"
 #include "fighters/fight_rules.hpp"
 #include "fighters/match_clock.hpp"
@@ -77,6 +78,7 @@ void PlayerManager::start() {
 void PlayerManager::runStartUp() {
     startUpPending_ = false;
     startedUp_ = true;
+    FightLedger::of(device()).enterScene(gameObject().sceneId());
     Statics& statics = Statics::of(device());
     GameManager* gm = GameManager::Instance(device());
     if (!statics.timeLimit) {
@@ -330,6 +332,7 @@ void PlayerManager::endGame() {
 }
 
 void PlayerManager::onDestroy() {
+    FightLedger::of(device()).keep(*this);
     GameManager* gm = GameManager::Instance(device());
     if (gm && !(gm->deathUI && gm->deathUI->activeSelf()))
         if (auto* board = Statics::of(device()).scoreManager.get()) board->scoreList[Nickname] = -1;

@@ -266,6 +266,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void mouseButtonDown();
     void mouseButton();
     void autoMove();
+    void readStick();
     void attackTarget(const glm::vec3& targetPosition);
     void escapeTap();
     void minionTutorial();
@@ -304,6 +305,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     };
     BodyState body_;
     engine::Ref<engine::GameObject> carryingHand_;
+    bool stickWalking_ = false;
     bool killBotSent_ = false;
 
     int sceneLoadedHandler_ = 0;

@@ -20,6 +20,7 @@ MatchRecord liveRecord(engine::Device& device) {
     }
     std::sort(record.seats.begin(), record.seats.end(),
               [](const auto& a, const auto& b) { return a.roomIndex < b.roomIndex; });
+    record.fights = FightLedger::of(device).lines(device);
     return record;
 }
 
@@ -44,6 +45,11 @@ std::string describe(const MatchRecord& record) {
                            seat.roomIndex, seat.nickname.empty() ? "(no name)" : seat.nickname,
                            seat.isBot ? "bot" : "human", seat.health, seat.kills,
                            seat.isMine ? " (this device)" : "");
+    for (const auto& f : record.fights)
+        out += fmt::format(
+            "  fight {:<12} punches {} grabs {} throws {} escapes {} knock-outs {} kills {}\n",
+            f.nickname.empty() ? "(no name)" : f.nickname, f.punches, f.grabs, f.throws, f.escapes,
+            f.knockOuts, f.kills);
     return out;
 }
 
@@ -56,9 +62,16 @@ nlohmann::json toJson(const MatchRecord& record) {
                          {"mine", seat.isMine},
                          {"health", seat.health},
                          {"kills", seat.kills}});
-    return {{"scene", record.scene},
-            {"clock", record.clock},
-            {"ended", record.ended},
-            {"userCount", record.userCount},
-            {"seats", seats}};
+    nlohmann::json fights = nlohmann::json::array();
+    for (const auto& f : record.fights)
+        fights.push_back({{"nickname", f.nickname},
+                          {"bot", f.isBot},
+                          {"punches", f.punches},
+                          {"grabs", f.grabs},
+                          {"throws", f.throws},
+                          {"escapes", f.escapes},
+                          {"knockOuts", f.knockOuts},
+                          {"kills", f.kills}});
+    return {{"scene", record.scene},         {"clock", record.clock}, {"ended", record.ended},
+            {"userCount", record.userCount}, {"seats", seats},        {"fights", fights}};
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/device.hpp"
+#include "fighters/fight_ledger.hpp"
 
 // What a device saw of its match, for the program's summary and for tests: the seats with
 // their fighters, the clock, and whether the end step ran. Taken live, or kept as it was
@@ -25,6 +26,9 @@ struct MatchRecord {
     bool ended = false;
     int userCount = 0;
     std::vector<Seat> seats;  // by room index
+    // Punches, grabs, throws, escapes, knock-outs and kills of every fighter of the match,
+    // the removed ones first.
+    std::vector<FightLine> fights;
 
     static MatchRecord& of(engine::Device& device) { return device.state<MatchRecord>(); }
 };

@@ -95,7 +95,7 @@ LOCK_RADIUS = 1.25  # the fighters' touch volumes meet within 2.5 units, inside 
 
 def fist(name, right):
     """A fist rides on the ragdoll's hand and strikes what it touches while its fighter attacks."""
-    return obj(name, [comp("SphereCollider", isTrigger=True, radius=0.22),
+    return obj(name, [comp("SphereCollider", isTrigger=True, radius=0.3),
                       comp("handScript", rightHand=right)])
 
 

@@ -1,0 +1,136 @@
+#include "fighters/autoplay.hpp"
+
+#include <limits>
+
+#include "anim/animator.hpp"
+#include "engine/device.hpp"
+#include "fighters/floating_joystick.hpp"
+#include "fighters/player_manager.hpp"
+#include "match/game_manager.hpp"
+#include "match/statics.hpp"
+#include "ui/ui_system.hpp"
+
+namespace {
+// Close enough to let go of the joystick and punch (a tap reaches under 2 units).
+constexpr float kStrikeDistance = 1.7f;
+// Frames between two punches: an attack lasts half a second.
+constexpr long long kPunchInterval = 36;
+// An eager escape taps every fourth frame (15 a second), a lazy one twice a second.
+constexpr long long kEagerTapInterval = 4;
+constexpr long long kLazyTapInterval = 30;
+constexpr float kDragReach = 120.0f;  // pixels from the anchor: beyond the base's rim
+
+bool shown(const engine::Ref<engine::GameObject>& object) {
+    return object && object->activeSelf();
+}
+}  // namespace
+
+void installAutoplay(engine::Device& device) {
+    if (device.findState<AutoplayPilot>()) return;
+    device.addSystem<AutoplayPilot>(device);
+}
+
+void AutoplayPilot::afterLateUpdate() {
+    ++frame_;
+    PlayerManager* me = PlayerManager::instance(device_);
+    if (firstPlayPageShown()) {
+        drag({1.0f, 0.0f});
+        return;
+    }
+    if (!me || !me->startedUp() || me->Health <= 0.0f) {
+        lift();
+        return;
+    }
+    if (me->beingCarried) {
+        escapeTaps(*me);
+        return;
+    }
+    wasCarried_ = false;
+    fight(*me);
+}
+
+bool AutoplayPilot::firstPlayPageShown() const {
+    GameManager* gm = GameManager::Instance(device_);
+    return gm && (shown(gm->firstTutorial1) || shown(gm->firstTutorial2));
+}
+
+void AutoplayPilot::escapeTaps(const PlayerManager& /*me*/) {
+    if (!wasCarried_) eagerEscape_ = device_.random().range(0, 2) == 0;
+    wasCarried_ = true;
+    if (fingerDown_) {
+        lift();
+        return;
+    }
+    if (frame_ - lastTap_ >= (eagerEscape_ ? kEagerTapInterval : kLazyTapInterval)) tap();
+}
+
+void AutoplayPilot::fight(PlayerManager& me) {
+    PlayerManager* target = nearestOther(me);
+    if (!target || me.holdingPlayer != 0) {
+        lift();  // nobody to fight, or a catch in hand: the throw comes by itself
+        return;
+    }
+    const glm::vec3 to = target->transform().position() - me.transform().position();
+    const float distance = glm::length(glm::vec2(to.x, to.z));
+    if (distance > kStrikeDistance || !me.lockedPlayer) {
+        if (distance > 0.0f) drag(glm::vec2(to.x, to.z) / distance);
+        return;
+    }
+    if (fingerDown_) {
+        lift();
+        return;
+    }
+    const anim::Animator* a = me.animator();
+    const bool attacking = a && a->getBool("attack");
+    if (!attacking && frame_ - lastTap_ >= kPunchInterval) tap();
+}
+
+PlayerManager* AutoplayPilot::nearestOther(const PlayerManager& me) const {
+    PlayerManager* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const auto& [viewId, ref] : Statics::of(device_).listem) {
+        engine::GameObject* object = ref.get();
+        auto* fighter = object ? object->getComponent<PlayerManager>() : nullptr;
+        if (!fighter || fighter == &me || fighter->Health <= 0.0f || fighter->onAir ||
+            fighter->beingCarried || object->isBeingDestroyed())
+            continue;
+        const float d = glm::distance(fighter->transform().position(), me.transform().position());
+        if (d < best) {
+            best = d;
+            nearest = fighter;
+        }
+    }
+    return nearest;
+}
+
+// The joystick's x is the world's x and its y the world's z.
+void AutoplayPilot::drag(glm::vec2 direction) {
+    auto* ui = device_.findState<ui::UiSystem>();
+    if (!ui) return;
+    if (!fingerDown_) {
+        ui->pointerDown(0, kDragAnchor);
+        fingerDown_ = true;
+        return;
+    }
+    // A press that landed elsewhere (a loading screen over the match) is lifted and tried again.
+    const FloatingJoystick* joystick = FloatingJoystick::current(device_);
+    if (!joystick || !joystick->touched()) {
+        lift();
+        return;
+    }
+    ui->pointerMove(0, kDragAnchor + direction * kDragReach);
+}
+
+void AutoplayPilot::lift() {
+    if (!fingerDown_) return;
+    if (auto* ui = device_.findState<ui::UiSystem>()) ui->pointerUp(0, kDragAnchor);
+    fingerDown_ = false;
+}
+
+void AutoplayPilot::tap() {
+    auto* ui = device_.findState<ui::UiSystem>();
+    if (!ui) return;
+    ui->pointerDown(0, kDragAnchor);
+    ui->pointerUp(0, kDragAnchor);
+    lastTap_ = frame_;
+}

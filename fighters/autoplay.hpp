@@ -1,0 +1,43 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/system.hpp"
+
+namespace engine {
+class Device;
+}
+class PlayerManager;
+
+// Plays the device's own fighter through the real input path, as a person with one finger
+// would: it drags the joystick toward the nearest fighter, lets go and taps to punch once it
+// is close and locked on, and taps to escape when carried (eagerly on some carries, lazily on
+// others, so that some carries end in a throw). A first-play page is closed by a drag. The
+// touches are queued after the frame's late ticks and reach the game in the next frame.
+class AutoplayPilot : public engine::System {
+  public:
+    explicit AutoplayPilot(engine::Device& device) : device_(device) {}
+    void afterLateUpdate() override;
+
+    // Where the finger lands to drag (screen pixels): clear of the upper panels.
+    static constexpr glm::vec2 kDragAnchor{320.0f, 200.0f};
+
+  private:
+    void drag(glm::vec2 direction);
+    void lift();
+    void tap();
+    void escapeTaps(const PlayerManager& me);
+    void fight(PlayerManager& me);
+    PlayerManager* nearestOther(const PlayerManager& me) const;
+    bool firstPlayPageShown() const;
+
+    engine::Device& device_;
+    long long frame_ = 0;
+    long long lastTap_ = -1000;
+    bool fingerDown_ = false;
+    bool wasCarried_ = false;
+    bool eagerEscape_ = false;
+};
+
+// Adds the pilot to a device (once; a second call changes nothing).
+void installAutoplay(engine::Device& device);
