@@ -87,7 +87,6 @@ void buildArena(engine::Device& device, bool minionFigures) {
     auto& plane = ground.addComponent<render::MeshRenderer>();
     plane.shape = render::MeshShape::Plane;
     plane.material = "Ground";
-    plane.refreshBounds();
     for (int i = 0; i < 16; ++i) {
         const float angle = static_cast<float>(i) / 16 * 6.283f;
         addBox(device, {std::cos(angle) * 14, 1, std::sin(angle) * 14}, {2, 2, 2}, "Ground");
@@ -109,7 +108,6 @@ void buildArena(engine::Device& device, bool minionFigures) {
             body.shape = render::MeshShape::Capsule;
             body.material = kColours[i % kFighters];
             body.castShadow = true;
-            body.refreshBounds();
         }
     }
     engine::GameObject& effect = device.createObject("hit effect");

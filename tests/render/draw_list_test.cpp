@@ -47,7 +47,6 @@ class DrawListTest : public ::testing::Test {
         auto& renderer = object.addComponent<MeshRenderer>();
         renderer.shape = shape;
         renderer.material = material;
-        renderer.refreshBounds();
         return renderer;
     }
 
@@ -77,6 +76,16 @@ TEST_F(DrawListTest, OnlyWhatTheCameraSeesIsListed) {
     ASSERT_EQ(list.items.size(), 1u);
     EXPECT_EQ(list.items[0].instance.color, glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(list.items[0].pass, Pass::Opaque);
+}
+
+TEST_F(DrawListTest, BoundsFollowAShapeChangedAfterWaking) {
+    // Its centre is out of view, but a 10 x 10 plane reaches into it.
+    mesh("plane", {14, -1, 10}, MeshShape::Plane);
+    const DrawList list = draw();
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].mesh, primitiveMesh(MeshShape::Plane));
+    device.tick(1.0f / 60.0f);
+    EXPECT_TRUE(device.find("plane")->getComponent<MeshRenderer>()->isVisible());
 }
 
 TEST_F(DrawListTest, NoMainCameraGivesAnEmptyList) {

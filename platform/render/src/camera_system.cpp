@@ -51,7 +51,8 @@ void CameraSystem::updateVisibility() {
     }
 }
 
-bool CameraSystem::seenByAnyCamera(const Renderer& renderer) const {
+bool CameraSystem::seenByAnyCamera(Renderer& renderer) const {
+    renderer.refreshBounds();
     const Bounds bounds = renderer.worldBounds();
     return std::any_of(views_.begin(), views_.end(),
                        [&](const CameraView& view) { return boundsInView(view, bounds); });

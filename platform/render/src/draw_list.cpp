@@ -144,6 +144,7 @@ void buildDrawList(engine::Device& device, const CameraView& view, DrawList& lis
     for (const engine::Ref<Renderer>& ref : cameras->renderers()) {
         Renderer* renderer = ref.get();
         if (!renderer || !renderer->isActiveAndEnabled()) continue;
+        renderer->refreshBounds();
         const glm::mat4 toWorld = renderer->transform().localToWorldMatrix();
         if (!boundsInView(view, renderer->worldBounds(toWorld))) continue;
         ++list.renderersSeen;

@@ -13,6 +13,11 @@ void MeshRenderer::awake() {
 }
 
 void MeshRenderer::refreshBounds() {
+    if (boundsSet_ && boundsShape_ == shape && (shape != MeshShape::Custom || boundsMesh_ == mesh))
+        return;
+    boundsSet_ = true;
+    boundsShape_ = shape;
+    boundsMesh_ = shape == MeshShape::Custom ? mesh : std::string();
     Bounds local = primitiveBounds(shape);
     if (shape == MeshShape::Custom) {
         if (const MeshData* data = device().state<MeshLibrary>().mesh(meshId()))

@@ -31,7 +31,7 @@ class CameraSystem : public engine::System {
     void updateVisibility();
 
   private:
-    bool seenByAnyCamera(const Renderer& renderer) const;
+    bool seenByAnyCamera(Renderer& renderer) const;
     void notify(Renderer& renderer, bool visible);
 
     engine::Device& device_;

@@ -27,8 +27,8 @@ class MeshRenderer : public Renderer {
 
     void awake() override;
     void collect(DrawCollector& out, const glm::mat4& localToWorld) override;
-    // Re-reads the mesh's bounds (after changing `shape` or `mesh` at run time).
-    void refreshBounds();
+    // Follows a change of `shape` or `mesh` made at run time (cheap when there is none).
+    void refreshBounds() override;
 
     // The colour the surface shows: material colour times tint.
     glm::vec4 surfaceColor();
@@ -40,6 +40,9 @@ class MeshRenderer : public Renderer {
     std::string resolvedMaterial_;
     MaterialId materialId_ = 0;
     bool materialResolved_ = false;
+    MeshShape boundsShape_ = MeshShape::Custom;
+    std::string boundsMesh_;
+    bool boundsSet_ = false;
     std::string resolvedMesh_;
     MeshId meshId_ = 0;
     bool meshResolved_ = false;

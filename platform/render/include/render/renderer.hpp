@@ -29,6 +29,9 @@ class Renderer : public engine::Component {
     // Adds what this renderer draws this frame; `localToWorld` is its object's matrix. The
     // base draws nothing (a bounds-only renderer).
     virtual void collect(DrawCollector& /*out*/, const glm::mat4& /*localToWorld*/) {}
+    // Brings the local box up to date with what the renderer draws; called before every view
+    // test. The base keeps the box it was given.
+    virtual void refreshBounds() {}
 
   private:
     friend class CameraSystem;
