@@ -66,11 +66,6 @@ float verticalGravity(engine::Device& device) {
     return physics ? physics->world().gravity().y : -9.81f;
 }
 
-bool isTriggerCollider(const engine::Component& collider) {
-    const auto* c = dynamic_cast<const physics::Collider*>(&collider);
-    return c && c->isTrigger();
-}
-
 void setCollidersEnabled(engine::GameObject& object, bool enabled) {
     for (physics::Collider* collider : object.getComponents<physics::Collider>())
         collider->setEnabled(enabled);

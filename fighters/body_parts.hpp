@@ -8,7 +8,6 @@
 #include "physics/ragdoll.hpp"
 
 namespace engine {
-class Component;
 class Device;
 class GameObject;
 }  // namespace engine
@@ -31,9 +30,6 @@ void setVelocity(engine::GameObject& object, const glm::vec3& velocity);
 glm::vec3 velocity(const engine::GameObject& object);
 // True when the object has a rigid body that the simulation moves (not kinematic).
 bool hasDynamicBody(const engine::GameObject& object);
-
-// Whether a contact's other side is a trigger collider (false for anything else).
-bool isTriggerCollider(const engine::Component& collider);
 
 // The colliders on the object itself.
 void setCollidersEnabled(engine::GameObject& object, bool enabled);
