@@ -1,13 +1,17 @@
-// The audio layer has no sound sources for scene objects yet: a fighter's sound is a trace
-// line, so that a log at trace level still tells when each would play.
 #include "fighters/fighter_sound.hpp"
 
+#include <algorithm>
+
+#include "audio/audio_source.hpp"
 #include "engine/device.hpp"
 
+// The fighter's audio source plays its sounds as one-shots. Volumes above the source's own
+// (the victim's hit sound asks for 7) play at full volume.
 void playFighterSound(engine::Component& source, std::string_view clip, float volume) {
     if (clip.empty()) return;
-    source.device().log().trace("sound '{}' at volume {} from '{}'", clip, volume,
-                                source.gameObject().name());
+    auto* speaker = source.getComponent<audio::AudioSource>();
+    if (!speaker) return;
+    speaker->playOneShot(audio::ClipRef{std::string(clip)}, std::clamp(volume, 0.0f, 1.0f));
 }
 
 void playAnyFighterSound(engine::Component& source, const std::vector<std::string>& clips,

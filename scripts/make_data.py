@@ -110,6 +110,7 @@ def fighter():
         comp("SphereCollider", isTrigger=True, radius=LOCK_RADIUS, center=[0, 1.0, 0]),
         comp("NavMeshAgent", speed=5.25, radius=0.4, height=1.8, acceleration=40.0,
              angularSpeed=720.0),
+        comp("AudioSource", playOnAwake=False),
         comp("PlayerManager", camOffset=[0, 9, -7], skin="Fighter", skinMaterial="FighterRed",
              ragdoll="Ragdoll", rightHand="RightHand", headPos="HeadPos", spineBone="spine",
              stunEffect="StunEffect", shadow="Shadow", hitEffect="HitEffect", guide="Guide",

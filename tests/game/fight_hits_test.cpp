@@ -1,6 +1,8 @@
 // Lock-on, hand strikes, punches and knock-outs in a solo match on the real data.
 #include <gtest/gtest.h>
 
+#include "audio/audio_system.hpp"
+#include "audio/recording_backend.hpp"
 #include "fight_lab.hpp"
 
 namespace game_testing {
@@ -286,6 +288,27 @@ TEST(FightHits, MinionPunchesCaptureTheMinionOnTheSecondBlow) {
     sam.hitMinionM();
     EXPECT_EQ(m.device.statics().minionMasters[30], sam.viewId());
     EXPECT_FALSE(sam.locked);
+}
+
+TEST(FightHits, APunchedPlayerHearsItAndFeelsIt) {
+    SoloMatch m;
+    ASSERT_TRUE(m.started);
+    m.device.statics().sounds = true;
+    m.device.statics().vibrations = true;
+    auto& recorder = dynamic_cast<audio::RecordingBackend&>(
+        m.device.device.findState<audio::AudioSystem>()->backend());
+    recorder.clearCalls();
+    auto& haptics = dynamic_cast<engine::RecordingHaptics&>(
+        *m.device.device.state<engine::HapticsService>().haptics);
+    const std::size_t pulses = haptics.pulses.size();
+    m.human().hitPlayer(2, m.bot(0).viewId());
+    bool punchSound = false;
+    for (const audio::AudioCall& call : recorder.calls())
+        punchSound = punchSound || (call.kind == audio::AudioCall::Kind::Start &&
+                                    call.clipName.rfind("punch", 0) == 0);
+    EXPECT_TRUE(punchSound);
+    ASSERT_EQ(haptics.pulses.size(), pulses + 1);
+    EXPECT_EQ(haptics.pulses.back(), engine::HapticType::MediumImpact);
 }
 
 }  // namespace
