@@ -68,6 +68,8 @@ TEST(FightCarry, TheVictimHangsInTheHandAfterThePickUpAndIsThrownOnceAutomatical
         if (sam.botThrowBool && !wasScheduled) ++schedules;
         wasScheduled = sam.botThrowBool;
         if (letGoFrame < 0 && sam.holdingPlayer == 0) letGoFrame = frame;
+        // The carrier's agent is held for 1.5 s after it lets go.
+        if (letGoFrame >= 0 && frame - letGoFrame < 85) EXPECT_TRUE(sam.agentStopped()) << frame;
         if (flyFrame < 0 && bot.onAir) flyFrame = frame;
         if (flyFrame >= 0 && landFrame < 0 && !bot.onAir) landFrame = frame;
     }
@@ -82,6 +84,7 @@ TEST(FightCarry, TheVictimHangsInTheHandAfterThePickUpAndIsThrownOnceAutomatical
     EXPECT_EQ(bot.lastThrower.get(), &sam);
     EXPECT_FLOAT_EQ(bot.Health, 5.0f);  // a thrown bot loses 5
     EXPECT_TRUE(bot.carriedMuscleCollidersEnabled());
+    EXPECT_FALSE(sam.agentStopped());
 }
 
 TEST(FightCarry, ALandingThatKnocksOutIsCreditedToTheThrower) {

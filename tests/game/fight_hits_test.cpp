@@ -4,6 +4,7 @@
 #include "audio/audio_system.hpp"
 #include "audio/recording_backend.hpp"
 #include "fight_lab.hpp"
+#include "match/ui_text.hpp"
 
 namespace game_testing {
 namespace {
@@ -288,6 +289,28 @@ TEST(FightHits, MinionPunchesCaptureTheMinionOnTheSecondBlow) {
     sam.hitMinionM();
     EXPECT_EQ(m.device.statics().minionMasters[30], sam.viewId());
     EXPECT_FALSE(sam.locked);
+}
+
+TEST(FightPops, EachPopShowsItsGraphicAndAKillShowsNone) {
+    SoloMatch m;
+    ASSERT_TRUE(m.started);
+    PlayerManager& sam = m.human();
+    engine::GameObject* hud = sam.ui.get();
+    ASSERT_NE(hud, nullptr);
+    auto part = [&](const char* name) { return &hud->transform().find(name)->gameObject(); };
+    const char* graphics[] = {"PopBomb", "PopHeal", "PopSize", "PopCombo"};
+    const char* texts[] = {"BOMB!", "HEAL", "SIZE", "COMBO"};
+    for (int i = 0; i < 4; ++i) {
+        sam.textPop(texts[i]);
+        EXPECT_TRUE(part("Pop")->activeSelf()) << texts[i];
+        for (int g = 0; g < 4; ++g) EXPECT_EQ(part(graphics[g])->activeSelf(), g == i) << texts[i];
+    }
+    sam.textPop("KILL");
+    EXPECT_TRUE(part("Pop")->activeSelf());
+    EXPECT_EQ(labelOf(part("Pop")), "");
+    for (const char* g : graphics) EXPECT_FALSE(part(g)->activeSelf());
+    sam.disablePop();
+    EXPECT_FALSE(part("Pop")->activeSelf());
 }
 
 TEST(FightHits, APunchedPlayerHearsItAndFeelsIt) {
