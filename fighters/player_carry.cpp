@@ -62,9 +62,8 @@ void PlayerManager::getCarried(int value) {
 }
 
 // The carrier's id comes from the network: one with no live fighter here, or this fighter's
-// own, is refused.
-// A fighter that is already carried or flying here is not picked up a second time (two
-// grabs crossing on the network); a carrier of this device that lost the race lets go.
+// own, is refused. A fighter already carried or flying here is not picked up a second time
+// (two grabs crossing on the network); a carrier of this device that lost the race lets go.
 void PlayerManager::carried(int id) {
     PlayerManager* carrier = fighterUnder(device(), id);
     if (!carrier || carrier == this) {
@@ -105,7 +104,7 @@ engine::Routine PlayerManager::carryRoutine(engine::Ref<PlayerManager> carrierRe
     carrier = carrierRef.get();
     if (!carrier) co_return;  // the vanished-carrier repair of the frame step frees this one
     // An escape during the pick-up leaves the fighter free: it is not lifted after all.
-    if (!saved && beingCarried) hangInHand(*carrier);
+    if (!saved) hangInHand(*carrier);
 
     while ((carrier = carrierRef.get()) && carrier->holdingPlayer != 0 && !saved)
         co_await engine::NextFrame{};
@@ -262,8 +261,10 @@ void PlayerManager::escape() {
 }
 
 // Every device frees its copy, unless its carrier has already let go there (the throw began).
+// The carrier is this device's own record of the carry: the streamed beingCarried may run
+// ahead of this RPC.
 void PlayerManager::escaped() {
-    if (!beingCarried || onAir) {
+    if (!carriedBy || onAir) {
         device().log().debug("escaped ignored on fighter {}: not carried here", viewId());
         return;
     }
