@@ -9,6 +9,7 @@
 
 #include "engine/device.hpp"
 #include "engine/log.hpp"
+#include "fighters/autoplay.hpp"
 #include "match/device_setup.hpp"
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
+    if (options.autoplay) installAutoplay(device);
 
     const std::string scene = options.scene.empty() ? "Loading" : options.scene;
     if (auto status = device.scenes().loadScene(scene); !status) {
