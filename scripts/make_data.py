@@ -194,7 +194,7 @@ def match_canvas(arena):
                        comp("Slider", minValue=0.0, maxValue=1.0, value=0.0)]),
         label("Hint", "Tap to escape!", mid, (0, 50), (400, 40), 28),
     ])  # found by path at the fighter's start-up, which hides it
-    return obj("Canvas", [comp("Canvas", referenceResolution=[1280, 720]), rect((0, 0), (1, 1))], [
+    return obj("Canvas", [comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720]), rect((0, 0), (1, 1))], [
         obj("CanvasPivot", [rect((0, 0), (1, 1))], [save_tap]),
         time_panel,
         obj("HealthBar", [rect((0, 1), (0, 1), (30, -40), (287, 24), (0, 0.5)),
@@ -313,7 +313,7 @@ def main():
         write(f"templates/Capture{c}.json", effect(f"Capture{c}", f"Fighter{c}", (1, 0.1, 1)))
 
     write("scenes/Loading.json", {"objects": [
-        obj("LoadingCanvas", [comp("Canvas", referenceResolution=[1280, 720], sortOrder=100),
+        obj("LoadingCanvas", [comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], sortOrder=100),
                               rect((0, 0), (1, 1)), comp("Loading", bar="Bar")], [
             obj("Backdrop", [rect((0, 0), (1, 1)), comp("Image", color=[0.99, 0.85, 0.35, 1])]),
             label("Title", "BRAWL", (0.5, 0.6), (0, 0), (800, 160), 120),
