@@ -16,34 +16,10 @@
 #include "render/skeleton_renderer.hpp"
 #include "ui/button.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define DESKTOP_TEST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define DESKTOP_TEST_LSAN 1
-#endif
-#endif
+#include "system_start_up.hpp"
 
 namespace desktop {
 namespace {
-
-// The system's windowing and GL libraries keep a few one-time allocations (D-Bus, the Mesa
-// driver and the shader compiler it starts on the first draw, unloaded before the leak report
-// can name them) for the life of the process; the leak checker overlooks what is allocated
-// while starting them and during the first frame.
-class SystemStartUp {
-  public:
-#ifdef DESKTOP_TEST_LSAN
-    SystemStartUp() {
-        __lsan_disable();
-    }
-    ~SystemStartUp() {
-        __lsan_enable();
-    }
-#endif
-};
 
 struct Rgb {
     int r, g, b;

@@ -10,6 +10,7 @@
 #include "desktop/display.hpp"
 #include "match/ui_text.hpp"
 #include "match_lab.hpp"
+#include "system_start_up.hpp"
 
 namespace game_testing {
 namespace {
@@ -42,7 +43,12 @@ TEST(MatchPicture, ShowsTheArenaAndTheSevenFightersInTheirColours) {
     desktop::WindowSettings window;
     window.hidden = true;
     window.logger = solo.log.logger;
-    ASSERT_TRUE(client.open(window).ok());
+    {
+        const desktop::SystemStartUp quiet;
+        ASSERT_TRUE(client.open(window).ok());
+        ASSERT_TRUE(client.pumpEvents(solo.device));
+        client.draw(solo.device);
+    }
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(client.pumpEvents(solo.device));
         lab.frame();
