@@ -133,6 +133,15 @@ class MatchLab {
         for (int i = 0; i < limit && !done(); ++i) frame();
         return done();
     }
+    // Two humans in one room, `first` joining first (so it is the master), both in the match
+    // with seven fighters started; false when that does not come about.
+    bool startTwoHumans(GameDevice& first, GameDevice& second) {
+        boot(first);
+        if (!runUntil([&] { return first.client().isInRoom(); })) return false;
+        boot(second);
+        return runUntil([&] { return allSeeSevenFighters(); });
+    }
+
     // Every device is in the match scene and sees seven fighters that have started.
     bool allSeeSevenFighters() {
         for (auto& d : devices) {

@@ -99,10 +99,7 @@ TEST(MatchSeats, ASecondHumanWithTheSameNicknameIsShownWithALeadingBlank) {
     MatchLab lab;
     GameDevice& a = lab.add("Sam", 2);
     GameDevice& b = lab.add("Sam", 2);
-    lab.boot(a);
-    ASSERT_TRUE(lab.runUntil([&] { return a.client().isInRoom(); }));
-    lab.boot(b);
-    ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+    ASSERT_TRUE(lab.startTwoHumans(a, b));
     std::vector<std::string> namesOnA;
     for (auto* f : a.fighters())
         if (!f->isBot) namesOnA.push_back(f->Nickname);
@@ -116,10 +113,7 @@ TEST(MatchLeaving, BotsStayAndPassToTheNewMasterWhenTheirCreatorLeaves) {
     MatchLab lab;
     GameDevice& first = lab.add("Ann", 2);
     GameDevice& second = lab.add("Ben", 2);
-    lab.boot(first);
-    ASSERT_TRUE(lab.runUntil([&] { return first.client().isInRoom(); }));
-    lab.boot(second);
-    ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+    ASSERT_TRUE(lab.startTwoHumans(first, second));
 
     first.client().disconnect();
     ASSERT_TRUE(lab.runUntil([&] { return second.fighters().size() == 6; }));
@@ -134,10 +128,7 @@ TEST(MinionRegistry, TheMastersRegistryReachesEveryMemberAndOthersAreOverwritten
     MatchLab lab;
     GameDevice& master = lab.add("Ann", 2);
     GameDevice& other = lab.add("Ben", 2);
-    lab.boot(master);
-    ASSERT_TRUE(lab.runUntil([&] { return master.client().isInRoom(); }));
-    lab.boot(other);
-    ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+    ASSERT_TRUE(lab.startTwoHumans(master, other));
 
     master.statics().minionMasters[5] = 1001;
     master.statics().minionMasters[282] = -1;
@@ -151,10 +142,7 @@ TEST(MatchEnd, ANonMasterCannotClearTheRoomAtTheEnd) {
     MatchLab lab;
     GameDevice& master = lab.add("Ann", 2);
     GameDevice& other = lab.add("Ben", 2);
-    lab.boot(master);
-    ASSERT_TRUE(lab.runUntil([&] { return master.client().isInRoom(); }));
-    lab.boot(other);
-    ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+    ASSERT_TRUE(lab.startTwoHumans(master, other));
 
     other.ownHuman()->endGame();
     lab.frames(5);
@@ -245,10 +233,7 @@ TEST(FighterRpcs, OutOfRangeMinionIdsAndGiftIndicesAreRefusedEverywhere) {
     MatchLab lab;
     GameDevice& a = lab.add("Ann", 2, "lastman");
     GameDevice& b = lab.add("Ben", 2, "lastman");
-    lab.boot(a);
-    ASSERT_TRUE(lab.runUntil([&] { return a.client().isInRoom(); }));
-    lab.boot(b);
-    ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+    ASSERT_TRUE(lab.startTwoHumans(a, b));
     auto* view = a.ownHuman()->view();
     ASSERT_NE(view, nullptr);
     for (int bad : {-1, 283, 100000}) {
