@@ -32,8 +32,14 @@ int pixelsOfColour(const std::vector<std::uint8_t>& rgba, glm::vec4 colour) {
     return count;
 }
 
+// Asking for a display starts the system's windowing libraries.
+bool displayShown() {
+    const desktop::SystemStartUp quiet;
+    return desktop::displayAvailable();
+}
+
 TEST(MatchPicture, ShowsTheArenaAndTheSevenFightersInTheirColours) {
-    if (!desktop::displayAvailable()) GTEST_SKIP() << "no display";
+    if (!displayShown()) GTEST_SKIP() << "no display";
     MatchLab lab;
     GameDevice& solo = lab.add("Sam");
     lab.boot(solo);
