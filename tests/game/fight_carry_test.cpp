@@ -69,7 +69,9 @@ TEST(FightCarry, TheVictimHangsInTheHandAfterThePickUpAndIsThrownOnceAutomatical
         wasScheduled = sam.botThrowBool;
         if (letGoFrame < 0 && sam.holdingPlayer == 0) letGoFrame = frame;
         // The carrier's agent is held for 1.5 s after it lets go.
-        if (letGoFrame >= 0 && frame - letGoFrame < 85) EXPECT_TRUE(sam.agentStopped()) << frame;
+        if (letGoFrame >= 0 && frame - letGoFrame < 85) {
+            EXPECT_TRUE(sam.agentStopped()) << frame;
+        }
         if (flyFrame < 0 && bot.onAir) flyFrame = frame;
         if (flyFrame >= 0 && landFrame < 0 && !bot.onAir) landFrame = frame;
     }
