@@ -179,7 +179,7 @@ def guide_ball():
 # ---- scenes ----------------------------------------------------------------------------
 
 def main_camera():
-    return obj("Main Camera", [comp("Camera", fieldOfView=50.0)], tag="MainCamera",
+    return obj("Main Camera", [comp("Camera", fieldOfView=50.0), comp("CameraShake")], tag="MainCamera",
                position=[0, 11, -9], rotation=[50, 0, 0])
 
 
@@ -200,7 +200,9 @@ def match_canvas(arena):
         obj("HealthBar", [rect((0, 1), (0, 1), (30, -40), (287, 24), (0, 0.5)),
                           comp("Image", color=[0.35, 0.85, 0.35, 1]),
                           comp("Animator", controller="panel")]),
-        label("KillText", "0", (1, 1), (-60, -40), (100, 50), 40),
+        obj("KillPanel", [rect((1, 1), (1, 1), (-80, -45), (140, 70)),
+                          comp("Image", color=[1, 1, 1, 0.85]), comp("Animator", controller="panel")],
+            [label("KillText", "0", (0.5, 0.5), (0, 0), (120, 60), 40)], active=False),
         panel("DeathUI", mid, (0, 0), (600, 200),
               [label("DeathTitle", "Knocked out!", mid, (0, 0), (560, 120), 56)], active=False),
         panel("Tutorial", bottom, (0, 220), (700, 80),
@@ -230,6 +232,7 @@ def game_manager(seats, patrol, throws, minion_modes):
              hitSounds=["hit1", "hit2", "hit3"], hitSounds2=["punch1", "punch2"],
              throwSound="throw",
              healthBar="HealthBar", killText="KillText", healthBarAnimator="HealthBar",
+             camShake="Main Camera",
              train="Train" if minion_modes else None,
              deathUI="DeathUI", tutorial="Tutorial", timePanel="TimePanel",
              winTitle="WinTitle", timeTitle="TimeTitle",
@@ -292,11 +295,11 @@ def match_scene(name, size, ground, obstacles, minion_modes):
 
 ARENA_LAYOUTS = [
     # (ground material, obstacles: (x, z, size))
-    ("Ground", [(-5, 4, (2, 1, 2)), (5, -4, (2, 1, 2))]),
+    ("Ground", [(-8, 4, (2, 1, 2)), (8, -4, (2, 1, 2))]),
     ("GroundSand", [(0, 0, (3, 0.8, 3))]),
     ("GroundSnow", [(-6, -6, (2, 1.2, 2)), (6, 6, (2, 1.2, 2)), (6, -6, (2, 1.2, 2))]),
     ("Ground", [(-4, 0, (1, 1, 5)), (4, 0, (1, 1, 5))]),
-    ("GroundSand", [(0, 6, (6, 0.8, 1)), (0, -6, (6, 0.8, 1))]),
+    ("GroundSand", [(0, 9, (6, 0.8, 1)), (0, -9, (6, 0.8, 1))]),
     ("GroundSnow", []),
     ("Ground", [(-7, 7, (2, 1, 2)), (7, -7, (2, 1, 2)), (0, 0, (1.5, 1, 1.5))]),
 ]

@@ -2,6 +2,7 @@
 // embedded server unless --server names one) and runs it in a window, or headless frame by
 // frame with a fixed frame time until the match is over or --frames runs out; then it prints
 // a summary.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/log.hpp"
 #include "fighters/autoplay.hpp"
 #include "match/device_setup.hpp"
+#include "match/game_manager.hpp"
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
 #include "match/quick_match.hpp"
@@ -56,18 +58,19 @@ int frameBudget(const Options& options) {
 }
 
 // Members of one match must run at the same speed, so a match with other humans keeps to
-// real time; alone against bots the frames run as fast as they can.
+// real time; alone against bots the frames run as fast as they can once the match is on.
+// Before that, frames wait for the network in real time, as a player's would.
 void runHeadless(engine::Device& device, const Options& options) {
     const int frames = frameBudget(options);
-    const bool paced = options.humans > 1;
+    const bool alwaysPaced = options.humans > 1;
     const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<float>(kHeadlessFrameTime));
     auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
         device.tick(kHeadlessFrameTime);
         if (MatchRecord::of(device).ended) break;
-        if (paced) {
-            next += frameTime;
+        if (alwaysPaced || GameManager::Instance(device) == nullptr) {
+            next = std::max(next, std::chrono::steady_clock::now() - frameTime) + frameTime;
             std::this_thread::sleep_until(next);
         }
     }
