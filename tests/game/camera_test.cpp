@@ -1,0 +1,80 @@
+// The follow camera of the local fighter, in a running match.
+#include <gtest/gtest.h>
+
+#include "arena/camera_shake.hpp"
+#include "match_lab.hpp"
+#include "render/camera.hpp"
+
+namespace game_testing {
+namespace {
+
+struct CameraTest : ::testing::Test {
+    MatchLab lab;
+    GameDevice* solo = nullptr;
+    PlayerManager* me = nullptr;
+    render::Camera* camera = nullptr;
+
+    void SetUp() override {
+        solo = &lab.add("Sam", 1, "lastman");
+        lab.boot(*solo);
+        ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+        me = solo->ownHuman();
+        camera = render::Camera::main(solo->device);
+        ASSERT_NE(camera, nullptr);
+    }
+    glm::vec3 offset() const { return camera->transform().position() - me->transform().position(); }
+};
+
+TEST_F(CameraTest, TheOffsetWidensWithTheFollowing) {
+    const struct {
+        int minions;
+        float scale;
+    } cases[] = {{0, 1.0f}, {100, 1.5f}, {200, 2.0f}};
+    for (const auto& c : cases) {
+        me->minionCount = c.minions;
+        lab.frames(60);
+        const glm::vec3 expected = me->camOffset * c.scale;
+        EXPECT_NEAR(glm::distance(offset(), expected), 0.0f, 0.05f) << c.minions;
+    }
+    me->minionCount = 0;
+}
+
+TEST_F(CameraTest, TheCameraNeverJumpsWhenTheFighterIsTeleported) {
+    lab.frames(30);
+    const glm::vec3 before = camera->transform().position();
+    me->transform().setPosition(me->transform().position() + glm::vec3(8.0f, 0.0f, 0.0f));
+    lab.frame();
+    EXPECT_LE(glm::distance(camera->transform().position(), before), 50.0f / 60.0f + 0.01f);
+}
+
+TEST_F(CameraTest, WhileAShakeRunsTheFollowOnlyKeepsItsRestPoint) {
+    auto* shake = solo->match()->camShake->getComponent<CameraShake>();
+    ASSERT_NE(shake, nullptr);
+    lab.frames(30);
+    shake->shakeDuration = 10.0f;
+    me->transform().setPosition(me->transform().position() + glm::vec3(2.0f, 0.0f, 0.0f));
+    lab.frames(2);
+    EXPECT_NEAR(glm::distance(shake->originalPos, me->transform().position() + me->camPos), 0.0f,
+                1e-3f);
+    EXPECT_GT(glm::distance(camera->transform().position(), shake->originalPos), 0.0f);
+    EXPECT_LE(glm::distance(camera->transform().position(), shake->originalPos),
+              shake->shakeAmount + 1e-3f);
+}
+
+TEST_F(CameraTest, AFighterLockZoomsInOverTwentyTicksAndOutAgain) {
+    camera->fieldOfView = 60.0f;
+    PlayerManager* other = nullptr;
+    for (auto* f : solo->fighters())
+        if (f != me) other = f;
+    me->lockedPlayer = engine::Ref<PlayerManager>(other);
+    lab.frames(20);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 50.0f);
+    lab.frames(5);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 50.0f);
+    me->lockedPlayer = {};
+    lab.frames(20);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);
+}
+
+}  // namespace
+}  // namespace game_testing
