@@ -293,6 +293,11 @@ class PlayerManager : public engine::Component, public netsync::Observed {
 
     // Bots (player_bot.cpp).
     void botGrabFollowUp(PlayerManager& victim);
+    void botRules();
+    bool botThrowDue() const;
+    void botChase(PlayerManager& target);
+    void botSwingAt(const glm::vec3& position);
+    void showKillNotice();
 
     struct BodyState {
         bool agentEnabled = false;

@@ -62,6 +62,7 @@ TEST_F(CameraTest, WhileAShakeRunsTheFollowOnlyKeepsItsRestPoint) {
 }
 
 TEST_F(CameraTest, AFighterLockZoomsInOverTwentyTicksAndOutAgain) {
+    holdBotsStill(*solo);
     camera->fieldOfView = 60.0f;
     PlayerManager* other = nullptr;
     for (auto* f : solo->fighters())

@@ -30,6 +30,7 @@ TEST(FightControl, AFreeTapAttacksATargetWithinReach) {
         ASSERT_TRUE(m.started);
         PlayerManager& sam = m.human();
         PlayerManager& bot = m.bot(0);
+        holdBotsStill(m.device);
         sam.transform().setPosition(glm::vec3(0.0f));
         bot.transform().setPosition(glm::vec3(c.fighterDistance, 0.0f, 0.0f));
         // Out of touch, so that its contact neither locks nor clears the minion lock.
@@ -65,6 +66,7 @@ TEST(FightControl, DuringAnAttackTheFighterLungesAndTurnsTowardItsTarget) {
     ASSERT_TRUE(m.started);
     PlayerManager& sam = m.human();
     PlayerManager& bot = m.bot(0);
+    holdBotsStill(m.device);
     sam.transform().setPosition(glm::vec3(0.0f));
     sam.transform().setRotation(glm::quat(1, 0, 0, 0));  // facing +z
     bot.transform().setPosition(glm::vec3(1.9f, 0.0f, 0.0f));

@@ -101,6 +101,7 @@ TEST(FightHits, APunchPushesTheVictimAwayFromTheAttacker) {
     ASSERT_TRUE(m.started);
     PlayerManager& sam = m.human();
     PlayerManager& bot = m.bot(0);
+    holdBotsStill(m.device);
     placeBeside(sam, bot, 1.5f);
     const glm::vec3 before = bot.transform().position();
     sam.lockedPlayer = engine::Ref<PlayerManager>(bot);

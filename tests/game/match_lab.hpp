@@ -83,6 +83,13 @@ struct GameDevice {
     }
 };
 
+// Bots walk their patrol from their first frame; a test that places fighters by hand and
+// expects them to stay there stops the bots' agents.
+inline void holdBotsStill(GameDevice& d) {
+    for (PlayerManager* f : d.fighters())
+        if (f->isBot) f->enableAgent(false);
+}
+
 // A room server and game devices on an in-memory network, all stepped one frame at a time by
 // a manual clock, so a whole match runs deterministically inside one test.
 class MatchLab {

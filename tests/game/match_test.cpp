@@ -15,10 +15,13 @@ glm::vec3 seatPosition(GameDevice& d, int seat) {
     return d.match()->instaPoses.at(static_cast<std::size_t>(seat))->transform().position();
 }
 
-// The fighter standing on a seat's spawn point (they have not moved yet).
+// The fighter standing on a seat's spawn point. Humans have not moved yet; bots start walking
+// their patrol from their first frame, a few steps at most by now.
 PlayerManager* onSeat(GameDevice& d, int seat) {
-    for (auto* f : d.fighters())
-        if (glm::distance(f->transform().position(), seatPosition(d, seat)) < 0.01f) return f;
+    for (auto* f : d.fighters()) {
+        const float fromSeat = glm::distance(f->transform().position(), seatPosition(d, seat));
+        if (fromSeat < (f->isBot ? 0.5f : 0.01f)) return f;
+    }
     return nullptr;
 }
 

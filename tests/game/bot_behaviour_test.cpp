@@ -1,0 +1,206 @@
+// Bots in a solo match on the real data: set-up, the rule list (chase, minion swing, patrol,
+// carrying) and removal on every device.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "fight_lab.hpp"
+#include "match/ui_text.hpp"
+#include "physics_scene/shape_colliders.hpp"
+
+namespace game_testing {
+namespace {
+
+bool isPatrolPoint(GameManager& gm, const glm::vec3& position) {
+    for (const auto& point : gm.patrolPoints)
+        if (point && glm::distance(point->transform().position(), position) < 1e-4f) return true;
+    return false;
+}
+
+float horizontalDistance(const glm::vec3& a, const glm::vec3& b) {
+    return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+}
+
+// The bot stands still at its place for the next frame, so the distances a test sets hold
+// when its rules run.
+void holdStill(PlayerManager& bot) {
+    bot.setAgentDestination(bot.transform().position());
+}
+
+// Kill notices showing `name`, wherever the device placed them.
+int killNoticesFor(GameDevice& d, const std::string& name) {
+    int n = 0;
+    for (engine::GameObject* root : d.device.rootObjects())
+        root->forEachInSubtree([&](engine::GameObject& o) {
+            if (o.name() == "KillPop" && !o.isBeingDestroyed() && labelOf(&o) == name) ++n;
+        });
+    return n;
+}
+
+struct ModeCase {
+    const char* mode;
+    float touchRadius;
+};
+
+TEST(BotSetUp, EveryBotHasANameAnOutfitItsModesTouchVolumeAndWalksToAPatrolPoint) {
+    for (const ModeCase c : {ModeCase{"classic", 7.0f}, ModeCase{"arena", 2.0f}}) {
+        SCOPED_TRACE(c.mode);
+        SoloMatch m(c.mode);
+        ASSERT_TRUE(m.started);
+        const auto bots = botsOf(m.device);
+        ASSERT_EQ(bots.size(), 6u);
+        std::set<std::string> names;
+        for (PlayerManager* bot : bots) {
+            EXPECT_FALSE(bot->Nickname.empty());
+            names.insert(bot->Nickname);
+            EXPECT_GE(bot->selectedModelPrefab, 0);
+            EXPECT_LT(bot->selectedModelPrefab, 54);
+            auto* volume = bot->gameObject().getComponent<physics::SphereCollider>();
+            ASSERT_NE(volume, nullptr);
+            EXPECT_FLOAT_EQ(volume->radius(), c.touchRadius);
+            EXPECT_TRUE(isPatrolPoint(m.match(), bot->patrolPos));
+            EXPECT_EQ(bot->agentDestination(), bot->patrolPos);
+        }
+        EXPECT_EQ(names.size(), bots.size());
+    }
+}
+
+// Seated bots walk off on their own; a match is no longer a row of statues.
+TEST(BotPatrol, BotsWalkBetweenPatrolPointsAndPickANewOneOnArrival) {
+    SoloMatch m;
+    ASSERT_TRUE(m.started);
+    std::vector<glm::vec3> seats;
+    for (PlayerManager* bot : botsOf(m.device)) seats.push_back(bot->transform().position());
+    std::vector<float> farthest(seats.size(), 0.0f);
+    for (int frame = 0; frame < 60 * 3; ++frame) {
+        m.lab.frame();
+        const auto bots = botsOf(m.device);
+        for (std::size_t k = 0; k < bots.size() && k < seats.size(); ++k)
+            farthest[k] = std::max(farthest[k],
+                                   horizontalDistance(bots[k]->transform().position(), seats[k]));
+    }
+    for (std::size_t k = 0; k < farthest.size(); ++k) EXPECT_GT(farthest[k], 2.0f) << k;
+    for (PlayerManager* bot : botsOf(m.device))
+        if (!bot->lockedPlayer && !bot->locked) {
+            EXPECT_TRUE(isPatrolPoint(m.match(), bot->patrolPos)) << bot->Nickname;
+        }
+    PlayerManager& bot = m.bot(0);
+    bot.lockedPlayer = nullptr;
+    bot.locked = nullptr;
+    bot.patrolPos = bot.transform().position() + glm::vec3(2.0f, 0.0f, 0.0f);
+    const glm::vec3 reached = bot.patrolPos;
+    holdStill(bot);
+    m.lab.frame();
+    EXPECT_NE(bot.patrolPos, reached);
+    EXPECT_TRUE(isPatrolPoint(m.match(), bot.patrolPos));
+}
+
+struct ChaseCase {
+    float distance;
+    bool chases;
+};
+
+TEST(BotChase, ABotChasesALockedFighterCloserThanSevenAndForgetsOneFarther) {
+    for (const ChaseCase c : {ChaseCase{6.9f, true}, ChaseCase{7.1f, false}}) {
+        SCOPED_TRACE(c.distance);
+        SoloMatch m;
+        ASSERT_TRUE(m.started);
+        PlayerManager& bot = m.bot(0);
+        PlayerManager& sam = m.human();
+        sam.transform().setPosition(bot.transform().position() + glm::vec3(c.distance, 0, 0));
+        sam.setAgentDestination(sam.transform().position());
+        bot.lockedPlayer = engine::Ref<PlayerManager>(sam);
+        holdStill(bot);
+        m.lab.frame();
+        EXPECT_EQ(static_cast<bool>(bot.lockedPlayer), c.chases);
+        EXPECT_EQ(attacking(bot), c.chases);
+        if (c.chases) {
+            EXPECT_LT(glm::distance(bot.agentDestination(), sam.transform().position()), 0.5f);
+        } else {
+            m.lab.frame();  // dropping the lock was this frame's rule; the patrol comes next
+            EXPECT_EQ(bot.agentDestination(), bot.patrolPos);
+        }
+    }
+}
+
+TEST(BotChase, ABotLeavesAFighterInTheAirAlone) {
+    SoloMatch m;
+    ASSERT_TRUE(m.started);
+    PlayerManager& bot = m.bot(0);
+    PlayerManager& sam = m.human();
+    sam.transform().setPosition(bot.transform().position() + glm::vec3(3, 0, 0));
+    sam.onAir = true;
+    bot.lockedPlayer = engine::Ref<PlayerManager>(sam);
+    holdStill(bot);
+    m.lab.frame();
+    EXPECT_FALSE(attacking(bot));
+    EXPECT_EQ(bot.agentDestination(), bot.patrolPos);
+}
+
+TEST(BotMinions, ABotSwingsAtALockedMinionWithinTwoAndPatrolsPastOneFarther) {
+    for (const ChaseCase c : {ChaseCase{1.5f, true}, ChaseCase{2.5f, false}}) {
+        SCOPED_TRACE(c.distance);
+        SoloMatch m;
+        ASSERT_TRUE(m.started);
+        PlayerManager& bot = m.bot(0);
+        MinionScript& wild = minionOf(m.device, 5, nullptr);
+        wild.transform().setPosition(bot.transform().position() + glm::vec3(0, 0, c.distance));
+        bot.locked = engine::Ref<MinionScript>(wild);
+        holdStill(bot);
+        m.lab.frame();
+        EXPECT_EQ(attacking(bot), c.chases);
+        if (c.chases) {
+            EXPECT_LT(glm::distance(bot.agentDestination(), wild.transform().position()), 1e-4f);
+        } else {
+            EXPECT_EQ(bot.agentDestination(), bot.patrolPos);
+        }
+    }
+}
+
+// In Arena a carrying bot is on its way to a throw point and skips the patrol; in the minion
+// modes it keeps refreshing its patrol walk while it carries.
+TEST(BotCarry, OnlyInArenaDoesACarryingBotStopPatrolling) {
+    for (const ModeCase c : {ModeCase{"classic", 0.0f}, ModeCase{"arena", 0.0f}}) {
+        SCOPED_TRACE(c.mode);
+        SoloMatch m(c.mode);
+        ASSERT_TRUE(m.started);
+        PlayerManager& bot = m.bot(0);
+        PlayerManager& victim = m.bot(1);
+        victim.transform().setPosition(bot.transform().position() + glm::vec3(1, 0, 0));
+        grab(bot, victim);
+        const glm::vec3 elsewhere = bot.transform().position() + glm::vec3(0, 0, 1);
+        bot.setAgentDestination(elsewhere);
+        m.lab.frame();
+        const bool arena = std::string(c.mode) == "arena";
+        EXPECT_EQ(bot.agentDestination() == elsewhere, arena);
+    }
+}
+
+// A knocked-out bot leaves every device, and each shows its name at the top of the kill list.
+TEST(BotDeath, AKnockedOutBotIsRemovedOnEveryDeviceWithAKillNotice) {
+    DuoMatch m;
+    ASSERT_TRUE(m.started);
+    const auto bots = botsOf(m.ann);
+    ASSERT_FALSE(bots.empty());
+    PlayerManager& bot = *bots.front();
+    const int id = bot.viewId();
+    // Each device names its copy itself.
+    std::map<GameDevice*, std::string> names;
+    for (GameDevice* d : {&m.ann, &m.ben})
+        if (PlayerManager* copy = copyOn(*d, id)) names[d] = copy->Nickname;
+    ASSERT_EQ(names.size(), 2u);
+    bot.Health = 0.0f;
+    ASSERT_TRUE(m.lab.runUntil([&] { return !copyOn(m.ann, id) && !copyOn(m.ben, id); }, 60));
+    for (GameDevice* d : {&m.ann, &m.ben}) {
+        EXPECT_EQ(d->bots(), 4);
+        EXPECT_EQ(killNoticesFor(*d, names[d]), 1) << d->device.name();
+    }
+    m.lab.frames(60 * 5);
+    for (GameDevice* d : {&m.ann, &m.ben})
+        EXPECT_EQ(killNoticesFor(*d, names[d]), 0) << "the notice removes itself";
+}
+
+}  // namespace
+}  // namespace game_testing
