@@ -10,6 +10,7 @@
 #include "desktop/display.hpp"
 #include "match/ui_text.hpp"
 #include "match_lab.hpp"
+#include "render/camera.hpp"
 #include "system_start_up.hpp"
 
 namespace game_testing {
@@ -31,6 +32,8 @@ int pixelsOfColour(const std::vector<std::uint8_t>& rgba, glm::vec4 colour) {
     }
     return count;
 }
+
+const glm::vec3 kOverview{0.0f, 11.0f, -9.0f};
 
 // Asking for a display starts the system's windowing libraries.
 bool displayShown() {
@@ -55,9 +58,14 @@ TEST(MatchPicture, ShowsTheArenaAndTheSevenFightersInTheirColours) {
         ASSERT_TRUE(client.pumpEvents(solo.device));
         client.draw(solo.device);
     }
+    // The follow camera stays with the local fighter; the picture is taken from the scene's
+    // overview point, where every seat is in view.
+    render::Camera* camera = render::Camera::main(solo.device);
+    ASSERT_NE(camera, nullptr);
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(client.pumpEvents(solo.device));
         lab.frame();
+        camera->transform().setPosition(kOverview);
         client.draw(solo.device);
     }
     std::vector<std::uint8_t> rgba;
