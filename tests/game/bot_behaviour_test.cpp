@@ -178,6 +178,18 @@ TEST(BotCarry, OnlyInArenaDoesACarryingBotStopPatrolling) {
     }
 }
 
+// Left to themselves, Arena bots meet on their patrols, lock on by chance and trade blows.
+TEST(BotFights, ArenaBotsFindAndPunchEachOtherOnTheirOwn) {
+    SoloMatch m("arena");
+    ASSERT_TRUE(m.started);
+    const auto botPunches = [&] {
+        int punches = 0;
+        for (PlayerManager* bot : botsOf(m.device)) punches += bot->tally.punches;
+        return punches;
+    };
+    EXPECT_TRUE(m.lab.runUntil([&] { return botPunches() >= 3; }, 60 * 40));
+}
+
 // A knocked-out bot leaves every device, and each shows its name at the top of the kill list.
 TEST(BotDeath, AKnockedOutBotIsRemovedOnEveryDeviceWithAKillNotice) {
     DuoMatch m;
