@@ -2,6 +2,7 @@
 
 #include "anim/animator.hpp"
 #include "arena/camera_shake.hpp"
+#include "fighters/cam_coll.hpp"
 #include "fighters/floating_joystick.hpp"
 #include "fighters/guide_script.hpp"
 #include "fighters/hand_script.hpp"
@@ -18,6 +19,7 @@ void registerFightParts(engine::Registry& registry) {
     registry.add<guideScript>("guideScript");
     registerFloatingJoystick(registry);
     registerCameraShake(registry);
+    registerCamColl(registry);
     registerIkSnap(registry);
     registerRagdollBugFix(registry);
     registerUIController(registry);

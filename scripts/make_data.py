@@ -179,7 +179,13 @@ def guide_ball():
 # ---- scenes ----------------------------------------------------------------------------
 
 def main_camera():
-    return obj("Main Camera", [comp("Camera", fieldOfView=50.0), comp("CameraShake")], tag="MainCamera",
+    # The trigger volume reaches from the camera down its view toward the fighter, so that
+    # scenery in between fades.
+    return obj("Main Camera", [comp("Camera", fieldOfView=50.0), comp("CameraShake"),
+                               comp("Rigidbody", isKinematic=True, useGravity=False),
+                               comp("CapsuleCollider", isTrigger=True, radius=0.8, height=11.0,
+                                    direction="Z", center=[0, 0, 5.5]),
+                               comp("camColl")], tag="MainCamera",
                position=[0, 11, -9], rotation=[50, 0, 0])
 
 
@@ -253,11 +259,12 @@ def points(prefix, count, radius, y=0.0, phase=0.0):
 
 def arena_floor(size, material, obstacles):
     floor = solid("GroundLevel", "Box", material, (0, -0.1, 0), (size, 0.2, size), walkable=True)
-    blocks = [solid(f"Obstacle{i}", "Box", "Obstacle", (x, s[1] / 2, z), s, obstacle=True)
+    blocks = [solid(f"Obstacle{i}", "Box", "Obstacle", (x, s[1] / 2, z), s, obstacle=True,
+                    tag="Environment")
               for i, (x, z, s) in enumerate(obstacles)]
     # Low walls keep the fighters on the floor.
     half, wall = size / 2, 0.6
-    walls = [solid(f"Wall{i}", "Box", "Wall", p, sc, obstacle=True) for i, (p, sc) in enumerate([
+    walls = [solid(f"Wall{i}", "Box", "Wall", p, sc, obstacle=True, tag="Environment") for i, (p, sc) in enumerate([
         ((0, wall / 2, half + 0.25), (size + 1, wall, 0.5)),
         ((0, wall / 2, -half - 0.25), (size + 1, wall, 0.5)),
         ((half + 0.25, wall / 2, 0), (0.5, wall, size)),

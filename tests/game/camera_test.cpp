@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "arena/camera_shake.hpp"
+#include "fighters/cam_coll.hpp"
 #include "match_lab.hpp"
+#include "physics_scene/collider.hpp"
 #include "render/camera.hpp"
+#include "render/mesh_renderer.hpp"
 
 namespace game_testing {
 namespace {
@@ -75,6 +78,41 @@ TEST_F(CameraTest, AFighterLockZoomsInOverTwentyTicksAndOutAgain) {
     me->lockedPlayer = {};
     lab.frames(20);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);
+}
+
+TEST_F(CameraTest, SceneryBetweenTheCameraAndTheFighterFadesWhileTouched) {
+    auto* volume = camera->gameObject().getComponent<camColl>();
+    ASSERT_NE(volume, nullptr);
+    engine::GameObject* wall = solo->device.find("Wall0");
+    engine::GameObject* floor = solo->device.find("GroundLevel");
+    ASSERT_TRUE(wall && floor);
+    auto* wallLook = wall->getComponent<render::MeshRenderer>();
+    auto* floorLook = floor->getComponent<render::MeshRenderer>();
+    auto& wallShape = *wall->getComponent<physics::Collider>();
+    auto& floorShape = *floor->getComponent<physics::Collider>();
+
+    volume->onTriggerEnter(wallShape);
+    volume->onTriggerEnter(floorShape);  // not scenery that fades
+    EXPECT_TRUE(wallLook->transparent);
+    EXPECT_EQ(wallLook->color, glm::vec4(1.0f, 1.0f, 1.0f, 0.2f));
+    EXPECT_FALSE(floorLook->transparent);
+    volume->onTriggerExit(wallShape);
+    EXPECT_FALSE(wallLook->transparent);
+    EXPECT_EQ(wallLook->color, glm::vec4(1.0f));
+}
+
+TEST_F(CameraTest, AnObstacleBetweenTheCameraAndTheFighterFadesAndComesBack) {
+    engine::GameObject* block = solo->device.find("Obstacle0");
+    ASSERT_NE(block, nullptr);
+    auto* look = block->getComponent<render::MeshRenderer>();
+    // The camera looks down from behind (-z): stand just past the block.
+    me->transform().setPosition(block->transform().position() * glm::vec3(1, 0, 1) +
+                                glm::vec3(0.0f, 0.0f, 1.6f));
+    lab.frames(60);
+    EXPECT_TRUE(look->transparent);
+    me->transform().setPosition(glm::vec3(0.0f));
+    lab.frames(60);
+    EXPECT_FALSE(look->transparent);
 }
 
 }  // namespace
