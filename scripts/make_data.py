@@ -105,7 +105,8 @@ def fighter():
         comp("NetworkTransform"),
         comp("Animator", controller="fighter"),
         comp("SkeletonRenderer", material="FighterRed", shirtMaterial="FighterRed",
-             trousersMaterial="FighterRed", shoesMaterial="Shoes", castShadow=True),
+             trousersMaterial="FighterRed", shoesMaterial="Shoes",
+             castShadow=False),  # the Shadow child is its shadow
         comp("Rigidbody", isKinematic=True, useGravity=False),
         comp("SphereCollider", isTrigger=True, radius=LOCK_RADIUS, center=[0, 1.0, 0]),
         comp("NavMeshAgent", speed=5.25, radius=0.4, height=1.8, acceleration=40.0,
