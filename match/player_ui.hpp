@@ -2,20 +2,38 @@
 
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "engine/component.hpp"
 #include "engine/registry.hpp"
 
-// The fighter HUD: a name tag that follows its fighter. It learns its fighter through the
-// "SetTarget" message and the name to show through "SetName".
+class PlayerManager;
+
+// The floating display of one fighter: nickname, health bar and group size, drawn on the
+// match canvas above the fighter's head in its body colour. It learns its fighter through the
+// "SetTarget" message and the name to show through "SetName", and goes when its fighter goes.
 class PlayerUI : public engine::Component {
   public:
+    glm::vec3 screenOffset{0.0f, 30.0f, 0.0f};     // data: pixels added to the head's projection
+    float characterControllerHeight = 2.0f;        // data: the head above the fighter's position
+    engine::Ref<engine::GameObject> nameText;      // data: the label showing the name
+    engine::Ref<engine::GameObject> healthSlider;  // data: health / maximum health
+    engine::Ref<engine::GameObject> bar;           // data: the health bar, hidden for oneself
+    engine::Ref<engine::GameObject> top;           // data: the upper block, lower for oneself
+    engine::Ref<engine::GameObject> countText;     // data: the group size
     engine::Ref<engine::GameObject> target;
-    engine::Ref<engine::GameObject> nameText;  // data: the label showing the name
     std::string shownName;
+    glm::vec3 targetPosition{0.0f};
 
     void SetTarget(engine::Ref<engine::GameObject> fighter);
     void SetName(std::string name);
+    void awake() override;
+    void update() override;
     void lateUpdate() override;
+
+  private:
+    PlayerManager* fighter() const;
+    void paint(const glm::vec4& colour);
 };
 
 void registerPlayerUI(engine::Registry& registry);

@@ -54,9 +54,9 @@ def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
                 anchoredPosition=list(pos), sizeDelta=list(size), pivot=list(pivot))
 
 
-def label(name, text, anchor, pos, size, font=32, **extra):
-    return obj(name, [rect(anchor, anchor, pos, size), comp("Text", text=text, fontSize=font)],
-               **extra)
+def label(name, text, anchor, pos, size, font=32, align="MiddleCenter", **extra):
+    return obj(name, [rect(anchor, anchor, pos, size),
+                      comp("Text", text=text, fontSize=font, alignment=align)], **extra)
 
 
 def panel(name, anchor, pos, size, children=(), **extra):
@@ -145,10 +145,21 @@ def hud_pops():
 
 
 def hud(name, arena):
-    bar = [obj("HealthFill", [rect((0, 0.5), (0, 0.5), (0, 0), (100, 8), (0, 0.5)),
-                              comp("Image", color=[0.3, 0.9, 0.3, 1])])] if arena else []
-    return obj(name, [comp("PlayerUI", nameText="Name"), rect((0.5, 0.5), (0.5, 0.5))],
-               [label("Name", "", (0.5, 0.5), (0, 40), (200, 30), 22)] + bar + hud_pops())
+    """A fighter's floating display: name and group size on top, the health bar below."""
+    mid = (0.5, 0.5)
+    top = obj("Top", [rect(mid, mid, (0, 0), (200, 60))], [
+        label("Name", "", mid, (0, 10), (200, 30), 22),
+        label("Count", "1", mid, (0, -14), (80, 24), 18)])
+    fill = obj("HealthFill", [rect((0, 0), (1, 1)),
+                              comp("Image", color=[0.3, 0.9, 0.3, 1], raycastTarget=False)])
+    slider = obj("HealthSlider", [rect((0, 0), (1, 1)),
+                                  comp("Slider", minValue=0.0, maxValue=1.0, value=1.0,
+                                       fillRect="HealthFill", interactable=False)], [fill])
+    bar = obj("Bar", [rect(mid, mid, (0, -32), (100, 10))], [slider])
+    return obj(name, [comp("PlayerUI", nameText="Name", countText="Count",
+                           healthSlider="HealthSlider", bar="Bar", top="Top"),
+                      rect(mid, mid, (0, 0), (200, 100))],
+               [top, bar] + hud_pops())
 
 
 def joystick():
