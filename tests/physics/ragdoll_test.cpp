@@ -109,6 +109,29 @@ TEST_F(RagdollTest, WithoutWeightsTheActiveRagdollCollapses) {
     EXPECT_NEAR(thigh, 0.45f, 0.05f);
 }
 
+// A walking character carries its pinned muscles along instead of dragging them behind.
+TEST_F(RagdollTest, PinnedMusclesKeepUpWithATargetWalkingAtRunningSpeed) {
+    auto ragdoll = make(RagdollMode::Active);
+    for (std::size_t i = 0; i < ragdoll->muscleCount(); ++i) ragdoll->setPinWeight(i, 0.8f);
+    const std::vector<Pose> rest = restPose();
+    std::vector<Pose> target = rest;
+    constexpr float kSpeed = 5.25f;
+    const float frame = 1.0f / 60.0f;
+    float walked = 0.0f;
+    float stepDebt = 0.0f;
+    for (int f = 0; f < 120; ++f) {  // frames at 60 Hz, physics at its own rate
+        walked += kSpeed * frame;
+        for (std::size_t i = 0; i < target.size(); ++i)
+            target[i] = Pose{{walked, 0, 0}, glm::quat(1, 0, 0, 0)} * rest[i];
+        ASSERT_TRUE(ragdoll->setTargetPose(target));
+        for (stepDebt += frame; stepDebt >= kStep; stepDebt -= kStep) {
+            ragdoll->update(kStep);
+            world.step(kStep);
+        }
+    }
+    EXPECT_LT(glm::length(ragdoll->bonePose(0).position - target[0].position), 0.25f);
+}
+
 TEST_F(RagdollTest, WeightsAreClampedAndOutOfRangeMusclesIgnored) {
     auto ragdoll = make(RagdollMode::Kinematic);
     ragdoll->setPinWeight(0, 1.7f);

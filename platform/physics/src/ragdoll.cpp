@@ -194,10 +194,33 @@ bool Ragdoll::setTargetPose(std::span<const Pose> bones) {
     for (std::size_t i = 0; i < bones.size(); ++i) {
         muscles_[i].target = bones[i] * muscles_[i].shapeOffset;
     }
+    measureTargetVelocity();
     return true;
 }
 
+// The pins chase a moving target; without its velocity they trail a walking character by
+// the spring's lag. The velocity is measured over the simulated time between target updates
+// (frames and physics steps need not match), and a jump faster than any run is a teleport.
+void Ragdoll::measureTargetVelocity() {
+    constexpr float kFastestRun = 20.0f;
+    if (!targetMeasured_) {
+        for (Muscle& m : muscles_) m.measuredFrom = m.target.position;
+        targetMeasured_ = true;
+        sinceTargetMeasured_ = 0.0f;
+        return;
+    }
+    if (sinceTargetMeasured_ <= 0.0f) return;
+    for (Muscle& m : muscles_) {
+        const glm::vec3 v = (m.target.position - m.measuredFrom) / sinceTargetMeasured_;
+        m.targetVelocity = glm::length(v) > kFastestRun ? glm::vec3(0.0f) : v;
+        m.measuredFrom = m.target.position;
+    }
+    sinceTargetMeasured_ = 0.0f;
+}
+
 void Ragdoll::update(float dt) {
+    // Only driven muscles use the target's velocity; measure it afresh once driving resumes.
+    if (mode_ != RagdollMode::Active) targetMeasured_ = false;
     if (mode_ == RagdollMode::Kinematic) placeOnTarget();
     if (mode_ == RagdollMode::Active && dt > 0.0f) drive(dt);
 }
@@ -227,6 +250,7 @@ void Ragdoll::rejoinAtTarget() {
 }
 
 void Ragdoll::drive(float dt) {
+    sinceTargetMeasured_ += dt;
     const std::size_t n = muscles_.size();
     std::vector<Pose> pose(n);
     std::vector<glm::vec3> linear(n);
@@ -243,9 +267,11 @@ void Ragdoll::drive(float dt) {
         if (pin > 0.0f) {
             // Gravity is cancelled in proportion to the pin, so a fully pinned muscle holds its
             // place instead of sagging below it.
-            linear[i] = drive::springVelocity(linear[i], m.target.position - pose[i].position, pin,
-                                              dampingRatio_, dt) -
-                        gravity * (dt * m.pinWeight);
+            const glm::vec3 carried = m.targetVelocity * m.pinWeight;
+            linear[i] =
+                drive::springVelocity(linear[i] - carried, m.target.position - pose[i].position,
+                                      pin, dampingRatio_, dt) +
+                carried - gravity * (dt * m.pinWeight);
             angular[i] = drive::springVelocity(
                 angular[i], drive::rotationError(m.target.rotation, pose[i].rotation), pin,
                 dampingRatio_, dt);

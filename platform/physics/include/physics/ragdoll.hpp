@@ -124,6 +124,10 @@ class Ragdoll {
         float pinWeight = 1.0f;
         float muscleWeight = 1.0f;
         Pose target;  // of the body, not the bone
+        // How fast the target moves (the walking character carries its muscles along), and
+        // where it was when that was last measured.
+        glm::vec3 targetVelocity{0.0f};
+        glm::vec3 measuredFrom{0.0f};
     };
 
     Ragdoll(World& world, const RagdollDef& def, std::span<const BodyId> bound);
@@ -131,6 +135,7 @@ class Ragdoll {
     void join(std::size_t muscle, const Pose& bone);
     void placeOnTarget();
     void drive(float dt);
+    void measureTargetVelocity();
 
     World* world_;
     bool ownsBodies_ = true;
@@ -139,6 +144,8 @@ class Ragdoll {
     float muscleStrength_;
     float dampingRatio_;
     std::vector<Muscle> muscles_;
+    float sinceTargetMeasured_ = 0.0f;  // simulated time since the target's velocity was taken
+    bool targetMeasured_ = false;
 };
 
 }  // namespace physics
