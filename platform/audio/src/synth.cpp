@@ -122,13 +122,13 @@ std::vector<std::int16_t> tone(const Tone& t) {
     return out;
 }
 
-std::vector<std::int16_t> noise(const Noise& spec) {
-    const float duration = seconds(spec.seconds);
-    const float amplitude = level(spec.amplitude);
-    const float fade = std::max(finiteOr(spec.fadePerSecond, 0.0f), 0.0f);
-    const float smoothing = std::clamp(finiteOr(spec.smoothing, 0.0f), 0.0f, 0.99f);
+std::vector<std::int16_t> noise(const Noise& burst) {
+    const float duration = seconds(burst.seconds);
+    const float amplitude = level(burst.amplitude);
+    const float fade = std::max(finiteOr(burst.fadePerSecond, 0.0f), 0.0f);
+    const float smoothing = std::clamp(finiteOr(burst.smoothing, 0.0f), 0.0f, 0.99f);
     const Stages edges = fit(Envelope{0.002f, 0.0f, 1.0f, 0.01f}, duration);
-    NoiseSource source(spec.seed);
+    NoiseSource source(burst.seed);
     std::vector<std::int16_t> out(frames(duration));
     float filtered = 0.0f;
     for (std::size_t i = 0; i < out.size(); ++i) {
