@@ -62,12 +62,8 @@ void PlayerUI::update() {
             slider->setValue(f->Health / f->maxHealth);
 }
 
-// The display goes when its fighter goes; otherwise it sits above the fighter's head.
+// Above the fighter's head (the frame step removes the display once its fighter is gone).
 void PlayerUI::lateUpdate() {
-    if (target.isGone()) {
-        device().destroy(gameObject());
-        return;
-    }
     engine::GameObject* t = target.get();
     render::Camera* camera = render::Camera::main(device());
     auto* rect = getComponent<ui::RectTransform>();

@@ -12,16 +12,13 @@
 #include "physics/ragdoll.hpp"
 #include "physics/world.hpp"
 
+#include "match_scenario.hpp"
+
 namespace {
 
 using namespace physics;
 
-constexpr float kStep = 0.02f;
-constexpr int kFighters = 7;
-constexpr int kMinions = 283;
-constexpr int kFighterLayer = 15;  // fighter i is on layer 15 + i
-constexpr int kMinionLayer = 8;
-constexpr float kArena = 15.0f;  // half width
+using namespace physics::bench;
 
 struct Fighter {
     std::unique_ptr<Ragdoll> ragdoll;

@@ -25,9 +25,14 @@ class SystemStartUp {
     ~SystemStartUp() {
         __lsan_enable();
     }
+#else
+    // Nothing to pause without the leak checker; a scope guard all the same, so that a
+    // variable of this type never reads as unused.
+    SystemStartUp() {}
+    ~SystemStartUp() {}
+#endif
     SystemStartUp(const SystemStartUp&) = delete;
     SystemStartUp& operator=(const SystemStartUp&) = delete;
-#endif
 };
 
 }  // namespace desktop
