@@ -25,7 +25,7 @@ struct FighterSlot {
     engine::Ref<PlayerManager> instance;
 };
 netsync::NetworkSystem* network(engine::Device& device) {
-    return device.findState<netsync::NetworkSystem>();
+    return device.findSystem<netsync::NetworkSystem>();
 }
 }  // namespace
 

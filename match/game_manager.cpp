@@ -20,7 +20,7 @@ struct MatchSlot {
 };
 
 netsync::NetworkSystem* network(engine::Device& device) {
-    return device.findState<netsync::NetworkSystem>();
+    return device.findSystem<netsync::NetworkSystem>();
 }
 }  // namespace
 

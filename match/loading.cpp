@@ -59,7 +59,7 @@ std::shared_ptr<engine::AsyncLoad> networkedLevelLoad(engine::Device& device,
         overlay->gameObject().setActive(true);
     }
     device.log().info("{}", scene);
-    auto* network = device.findState<netsync::NetworkSystem>();
+    auto* network = device.findSystem<netsync::NetworkSystem>();
     if (network) {
         if (network->client().automaticallySyncScene()) network->client().publishSceneLoad(scene);
         network->client().setMessageQueueRunning(false);
@@ -69,7 +69,7 @@ std::shared_ptr<engine::AsyncLoad> networkedLevelLoad(engine::Device& device,
     if (network && slot.resumeHandler == 0) {
         // Messages are held until the new scene is in, then handled in order.
         slot.resumeHandler = device.scenes().onSceneLoaded([&device](const std::string&) {
-            if (auto* n = device.findState<netsync::NetworkSystem>())
+            if (auto* n = device.findSystem<netsync::NetworkSystem>())
                 n->client().setMessageQueueRunning(true);
         });
     }
