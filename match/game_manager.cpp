@@ -6,6 +6,7 @@
 #include "arena/shuffle_list_extensions.hpp"
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
+#include "engine/instance_slot.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/input_keys.hpp"
 #include "match/loading.hpp"
@@ -14,8 +15,7 @@
 #include "netsync/network_system.hpp"
 
 namespace {
-struct MatchSlot {
-    engine::Ref<GameManager> instance;
+struct SpawnCount {
     int instaCount = 0;
 };
 
@@ -25,17 +25,17 @@ netsync::NetworkSystem* network(engine::Device& device) {
 }  // namespace
 
 GameManager* GameManager::Instance(engine::Device& device) {
-    return device.state<MatchSlot>().instance.get();
+    return engine::InstanceSlot<GameManager>::get(device);
 }
 
 int& GameManager::instaCount(engine::Device& device) {
-    return device.state<MatchSlot>().instaCount;
+    return device.state<SpawnCount>().instaCount;
 }
 
 // ---- creation
 
 void GameManager::awake() {
-    device().state<MatchSlot>().instance = engine::Ref<GameManager>(this);
+    engine::InstanceSlot<GameManager>::set(device(), this);
     shufflePalette();
     loadBotNames();
     if (auto* n = network(device())) {

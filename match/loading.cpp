@@ -3,23 +3,23 @@
 #include <algorithm>
 
 #include "engine/device.hpp"
+#include "engine/instance_slot.hpp"
 #include "match/ui_text.hpp"
 #include "netsync/network_system.hpp"
 
 namespace {
 struct LoadingSlot {
-    engine::Ref<Loading> instance;
     std::shared_ptr<engine::AsyncLoad> levelLoad;  // the networked level load in progress
     int resumeHandler = 0;
 };
 }  // namespace
 
 Loading* Loading::instance(engine::Device& device) {
-    return device.state<LoadingSlot>().instance.get();
+    return engine::InstanceSlot<Loading>::get(device);
 }
 
 void Loading::awake() {
-    device().state<LoadingSlot>().instance = engine::Ref<Loading>(this);
+    engine::InstanceSlot<Loading>::set(device(), this);
     device().dontDestroyOnLoad(gameObject().transform().root().gameObject());
 }
 
@@ -54,7 +54,7 @@ void Loading::update() {
 std::shared_ptr<engine::AsyncLoad> networkedLevelLoad(engine::Device& device,
                                                       const std::string& scene) {
     auto& slot = device.state<LoadingSlot>();
-    if (Loading* overlay = slot.instance.get()) {
+    if (Loading* overlay = Loading::instance(device)) {
         overlay->f = 0.0f;
         overlay->gameObject().setActive(true);
     }
