@@ -11,6 +11,7 @@
 #include "engine/registry.hpp"
 #include "engine/routine.hpp"
 #include "engine/template_ref.hpp"
+#include "match/minion_ids.hpp"
 #include "netsync/observed.hpp"
 #include "physics/ragdoll.hpp"
 
@@ -42,8 +43,6 @@ struct FightTally {
 // later concerns (control, hits, carry, bots, growth, camera) live in their own files.
 class PlayerManager : public engine::Component, public netsync::Observed {
   public:
-    static constexpr int kMinionSlots = 283;
-
     // Identity and match membership.
     std::string Nickname;
     bool isBot = false;
@@ -59,7 +58,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
 
     // Minions owned.
     int minionCount = 0;
-    std::array<engine::Ref<MinionScript>, kMinionSlots> minions{};
+    std::array<engine::Ref<MinionScript>, minion_ids::kMinionSlots> minions{};
     std::vector<engine::Ref<engine::GameObject>> locations;
 
     // Targets (set by trigger contacts on the owning copy).
