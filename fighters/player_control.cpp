@@ -39,7 +39,7 @@ glm::vec3 rotateTowards(const glm::vec3& from, const glm::vec3& to, float maxRad
 constexpr float kStickDeadZone = 0.01f;
 
 const ui::PointerState* pointers(engine::Device& device) {
-    auto* system = device.findState<ui::UiSystem>();
+    auto* system = device.findSystem<ui::UiSystem>();
     return system ? &system->pointers() : nullptr;
 }
 

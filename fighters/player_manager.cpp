@@ -6,6 +6,7 @@
 #include "arena/gift_box_script.hpp"
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
+#include "engine/instance_slot.hpp"
 #include "fighters/fight_ledger.hpp"
 #include "fighters/fight_registration.hpp"
 #include "fighters/fight_rules.hpp"
@@ -23,19 +24,16 @@
 #include "render/skeleton_renderer.hpp"
 
 namespace {
-struct FighterSlot {
-    engine::Ref<PlayerManager> instance;
-};
 netsync::NetworkSystem* network(engine::Device& device) {
-    return device.findState<netsync::NetworkSystem>();
+    return device.findSystem<netsync::NetworkSystem>();
 }
 }  // namespace
 
 PlayerManager* PlayerManager::instance(engine::Device& device) {
-    return device.state<FighterSlot>().instance.get();
+    return engine::InstanceSlot<PlayerManager>::get(device);
 }
 void PlayerManager::setInstance(engine::Device& device, PlayerManager* fighter) {
-    device.state<FighterSlot>().instance = engine::Ref<PlayerManager>(fighter);
+    engine::InstanceSlot<PlayerManager>::set(device, fighter);
 }
 
 netsync::NetworkView* PlayerManager::view() const {

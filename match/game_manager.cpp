@@ -6,6 +6,7 @@
 #include "arena/shuffle_list_extensions.hpp"
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
+#include "engine/instance_slot.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/game_modes.hpp"
 #include "match/input_keys.hpp"
@@ -16,28 +17,27 @@
 #include "netsync/network_system.hpp"
 
 namespace {
-struct MatchSlot {
-    engine::Ref<GameManager> instance;
+struct SpawnCount {
     int instaCount = 0;
 };
 
 netsync::NetworkSystem* network(engine::Device& device) {
-    return device.findState<netsync::NetworkSystem>();
+    return device.findSystem<netsync::NetworkSystem>();
 }
 }  // namespace
 
 GameManager* GameManager::Instance(engine::Device& device) {
-    return device.state<MatchSlot>().instance.get();
+    return engine::InstanceSlot<GameManager>::get(device);
 }
 
 int& GameManager::instaCount(engine::Device& device) {
-    return device.state<MatchSlot>().instaCount;
+    return device.state<SpawnCount>().instaCount;
 }
 
 // ---- creation
 
 void GameManager::awake() {
-    device().state<MatchSlot>().instance = engine::Ref<GameManager>(this);
+    engine::InstanceSlot<GameManager>::set(device(), this);
     shufflePalette();
     loadBotNames();
     if (auto* n = network(device())) {

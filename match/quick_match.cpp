@@ -11,7 +11,7 @@
 
 namespace {
 net::Client* clientOf(engine::Device& device) {
-    auto* network = device.findState<netsync::NetworkSystem>();
+    auto* network = device.findSystem<netsync::NetworkSystem>();
     return network != nullptr ? &network->client() : nullptr;
 }
 }  // namespace

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "data_check.hpp"
+#include "engine/data_files.hpp"
 #include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "fighters/autoplay.hpp"
@@ -74,7 +76,7 @@ void runHeadless(engine::Device& device, const Options& options) {
     auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
         device.tick(kHeadlessFrameTime);
-        if (MatchRecord::of(device).ended) break;
+        if (MatchRecord::of(device).ended || !device.data().faults().empty()) break;
         if (alwaysPaced || GameManager::Instance(device) == nullptr) {
             next = std::max(next, std::chrono::steady_clock::now() - frameTime) + frameTime;
             std::this_thread::sleep_until(next);
@@ -95,7 +97,22 @@ bool writeReport(const std::string& path, const MatchRecord& record) {
     return static_cast<bool>(out);
 }
 
+// A run that met a broken data file cannot have played what it was asked to.
+bool reportDataFaults(const std::vector<std::string>& faults) {
+    for (const std::string& fault : faults)
+        std::fprintf(stderr, "brawl: broken data: %s\n", fault.c_str());
+    return !faults.empty();
+}
+
+int checkDataOnly(engine::Device& device) {
+    const DataCheck check = checkGameData(device);
+    if (reportDataFaults(check.faults)) return 1;
+    std::printf("brawl: %d data files read, none broken\n", check.files);
+    return 0;
+}
+
 int finish(engine::Device& device, const Options& options) {
+    if (reportDataFaults(device.data().faults())) return 1;
     const MatchRecord record = reportedRecord(device);
     std::printf("brawl: %lld frames\n%s", static_cast<long long>(device.time().frameCount),
                 describe(record).c_str());
@@ -137,6 +154,7 @@ int main(int argc, char** argv) {
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
     if (options.autoplay) installAutoplay(device);
+    if (options.checkData) return checkDataOnly(device);
 
     const std::string scene = options.scene.empty() ? "Loading" : options.scene;
     if (auto status = device.scenes().loadScene(scene); !status) {

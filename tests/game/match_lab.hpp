@@ -62,7 +62,7 @@ struct GameDevice {
         return s;
     }
 
-    net::Client& client() { return device.findState<netsync::NetworkSystem>()->client(); }
+    net::Client& client() { return device.findSystem<netsync::NetworkSystem>()->client(); }
     Statics& statics() { return Statics::of(device); }
     GameManager* match() { return GameManager::Instance(device); }
 
