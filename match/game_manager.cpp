@@ -8,9 +8,11 @@
 #include "engine/device.hpp"
 #include "engine/instance_slot.hpp"
 #include "fighters/player_manager.hpp"
+#include "match/game_modes.hpp"
 #include "match/input_keys.hpp"
 #include "match/loading.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "netsync/network_system.hpp"
 
@@ -88,8 +90,8 @@ void GameManager::loadBotNames() {
 void GameManager::start() {
     instaCount(device()) = 0;
     Statics& statics = Statics::of(device());
-    statics.vibrations = prefs(device()).getInt("vibration") == 1;
-    statics.sounds = prefs(device()).getInt("sound") == 1;
+    statics.vibrations = prefs(device()).getInt(settings_keys::kVibration) == 1;
+    statics.sounds = prefs(device()).getInt(settings_keys::kSound) == 1;
     auto* n = network(device());
     if (!n || !n->client().isConnected()) {
         device().scenes().loadScene("Loading");
@@ -125,7 +127,8 @@ void GameManager::update() {
 
 void GameManager::startPlayWhenReady() {
     const Statics& statics = Statics::of(device());
-    if (statics.gameMode == 0) {
+    const GameModeRules& rules = gameModeRules(statics);
+    if (rules.minions) {
         if (readyCount >= statics.userCount && !minionsInstantiated) {
             minionsInstantiated = true;
             device().log().debug("Play starts in frame {}", device().time().frameCount);
@@ -133,9 +136,9 @@ void GameManager::startPlayWhenReady() {
                 spawner->sendMessage("spawn");
             if (Loading* overlay = Loading::instance(device()))
                 overlay->gameObject().setActive(false);
-            if (auto* t = train.get()) t->setActive(true);
+            if (auto* t = train.get(); t && rules.train) t->setActive(true);
         }
-    } else if (statics.gameMode == 1) {
+    } else {
         minionsInstantiated = true;
         if (Loading* overlay = Loading::instance(device())) overlay->gameObject().setActive(false);
     }

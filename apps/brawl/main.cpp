@@ -15,9 +15,11 @@
 #include "fighters/autoplay.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
+#include "match/game_modes.hpp"
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
 #include "match/quick_match.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "net/clock.hpp"
 #include "net/enet_connector.hpp"
@@ -53,17 +55,21 @@ void installStore(engine::Device& device, const Options& options,
     installPrefs(device, std::move(*opened.store));
 }
 
-// Classic ends by its clock; the other modes run for --frames.
-int frameBudget(const Options& options) {
+bool endsByClock(engine::Device& device) {
+    return gameModeRules(Statics::of(device)).clockSeconds > 0.0f;
+}
+
+// A mode with a clock ends by it; the other modes run for --frames.
+int frameBudget(engine::Device& device, const Options& options) {
     if (options.frames > 0) return options.frames;
-    return options.mode == "classic" ? kClassicFrameCeiling : kDefaultFrames;
+    return endsByClock(device) ? kClassicFrameCeiling : kDefaultFrames;
 }
 
 // Members of one match must run at the same speed, so a match with other humans keeps to
 // real time; alone against bots the frames run as fast as they can once the match is on.
 // Before that, frames wait for the network in real time, as a player's would.
 void runHeadless(engine::Device& device, const Options& options) {
-    const int frames = frameBudget(options);
+    const int frames = frameBudget(device, options);
     const bool alwaysPaced = options.humans > 1;
     const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<float>(kHeadlessFrameTime));
@@ -81,8 +87,8 @@ void runHeadless(engine::Device& device, const Options& options) {
 // Nobody reads the first-time tutorials of a headless run, and they pause play until the
 // player drags.
 void skipFirstTimeTutorials(engine::Device& device) {
-    prefs(device).setInt("NotFirstTime1", 1);
-    prefs(device).setInt("NotFirstTime2", 1);
+    prefs(device).setInt(settings_keys::kFirstMatchTutorialShown, 1);
+    prefs(device).setInt(settings_keys::kFirstMinionTutorialShown, 1);
 }
 
 bool writeReport(const std::string& path, const MatchRecord& record) {
@@ -114,7 +120,7 @@ int finish(engine::Device& device, const Options& options) {
         std::fprintf(stderr, "brawl: cannot write the report to %s\n", options.report.c_str());
         return 1;
     }
-    if (options.mode == "classic" && options.frames <= 0 && !record.ended) {
+    if (endsByClock(device) && options.frames <= 0 && !record.ended) {
         std::fprintf(stderr, "brawl: the match did not end\n");
         return 1;
     }
@@ -143,7 +149,7 @@ int main(int argc, char** argv) {
     net::EnetConnector connector(logger);
     setUpGameDevice(device, {logger, &clock, &connector});
     installStore(device, options, logger);
-    if (!options.name.empty()) prefs(device).setString("PlayerName", options.name);
+    if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
