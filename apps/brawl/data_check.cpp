@@ -31,6 +31,7 @@ int eachIn(engine::Device& device, const char* folder, const char* extension,
     for (const std::string& name : names) check(name);
     return static_cast<int>(names.size());
 }
+
 // A line of a text resource: UTF-8 without control bytes (tabs and line ends aside).
 bool isPlainLine(const std::string& line) {
     for (const char c : line)
