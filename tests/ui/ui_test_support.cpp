@@ -6,7 +6,7 @@ namespace ui::testing {
 
 UiTest::UiTest() : device(settings({})) {
     installUi(device);
-    ui = device.findState<UiSystem>();
+    ui = device.findSystem<UiSystem>();
 }
 
 engine::DeviceSettings UiTest::settings(const std::filesystem::path& data) {
