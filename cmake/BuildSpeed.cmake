@@ -3,9 +3,10 @@
 # Every C++ file sees fmt's extern template first (see the header for why).
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/fmt_extern_templates.hpp>")
 
-# The heavy third-party and standard headers, parsed once per target instead of once per file.
-# The dev preset turns precompiled headers off, so that it still catches a file that compiles
-# only thanks to them.
+# The heavy third-party and standard headers, parsed once per target instead of once per file,
+# for builds file by file: with unity batches a target has a few files left to compile, and
+# making its precompiled header costs more than it saves. The dev preset turns precompiled
+# headers off, so that it still catches a file that compiles only thanks to them.
 set(BRAWL_PRECOMPILED
   <algorithm> <array> <cstdint> <filesystem> <functional> <map> <memory> <optional> <string>
   <string_view> <unordered_map> <utility> <variant> <vector>
@@ -18,10 +19,12 @@ set(BRAWL_PRECOMPILED_TESTS ${BRAWL_PRECOMPILED} <gtest/gtest.h> <gmock/gmock.h>
 # file, so that it still catches a file that compiles only thanks to another's includes.
 option(BRAWL_UNITY "Build the targets in unity batches" OFF)
 set(BRAWL_UNITY_BATCH 6 CACHE STRING "Files per unity batch")
+# The game's files change most often: its smaller batches keep a one-file rebuild short.
+set(BRAWL_UNITY_GAME_BATCH 4 CACHE STRING "Files per unity batch of the game library")
 
-# brawl_speed_up_all(DIR...): gives every C++ target defined under the folders its
-# precompiled headers (the tests' include GoogleTest too) and, with BRAWL_UNITY, unity batches.
-# Targets of a file or two gain nothing.
+# brawl_speed_up_all(DIR...): gives every C++ target defined under the folders unity batches
+# with BRAWL_UNITY, precompiled headers without (the tests' include GoogleTest too). Targets of
+# a file or two gain nothing.
 function(brawl_speed_up_all)
   foreach(dir ${ARGN})
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -35,13 +38,18 @@ function(brawl_speed_up_all)
         continue()
       endif()
       if(BRAWL_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRAWL_UNITY_BATCH})
+        set(batch ${BRAWL_UNITY_BATCH})
+        if(target STREQUAL "brawl_game")
+          set(batch ${BRAWL_UNITY_GAME_BATCH})
+        endif()
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
         # A class of a .cpp file may hold a type of its anonymous namespace; GCC takes the
         # batch's included .cpp files for headers and warns. The file-by-file build still checks
         # the real headers.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
           target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
         endif()
+        continue()
       endif()
       get_target_property(links ${target} LINK_LIBRARIES)
       if(links MATCHES "GTest::")
