@@ -2,6 +2,7 @@
 // minions send through their master's view, the punch on a locked minion, the lock on
 // foreign minions by contact, and the tally of the fighter's group.
 #include "anim/animator.hpp"
+#include "arena/minion_rules.hpp"
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
 #include "fighters/fight_rules.hpp"
@@ -12,7 +13,7 @@
 #include "netsync/network_view.hpp"
 
 namespace {
-constexpr int kCaptureAllCount = 83;  // the first wave
+constexpr int kCaptureAllCount = minion_rules::kFirstWave;
 constexpr float kGroupSampleInterval = 1.0f;
 
 MinionScript* registeredMinion(engine::Device& device, int minionId) {
