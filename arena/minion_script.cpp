@@ -8,7 +8,9 @@
 #include "arena/minion_spawner.hpp"
 #include "engine/device.hpp"
 #include "fighters/player_manager.hpp"
+#include "match/minion_ids.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "nav/nav_mesh_agent.hpp"
 #include "physics_scene/collider.hpp"
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kBestKey = "best";
 constexpr const char* kSpawnerName = "MinionSpawner";
 constexpr glm::vec3 kCaptureEffectAngles{90.0f, 0.0f, 0.0f};
 
@@ -25,7 +26,7 @@ constexpr glm::vec3 kCaptureEffectAngles{90.0f, 0.0f, 0.0f};
 // which minion it is without a search of components.
 struct MinionDirectory {
     std::unordered_map<const engine::GameObject*, MinionScript*> byObject;
-    MinionDirectory() { byObject.reserve(minion_rules::kSlots); }
+    MinionDirectory() { byObject.reserve(minion_ids::kMinionSlots); }
 };
 
 glm::vec3 flat(const glm::vec3& point) {
@@ -165,7 +166,7 @@ void MinionScript::changeSides(int viewId) {
     pulseForOwnHuman(*newMaster);
     if (statics_->best < newMaster->minionCount) {
         statics_->best = newMaster->minionCount;
-        prefs(device()).setInt(kBestKey, statics_->best);
+        prefs(device()).setInt(settings_keys::kBest, statics_->best);
     }
     wearMaterial(newMaster->skinMaterial);
 }
@@ -245,7 +246,7 @@ void MinionScript::pulseForOwnHuman(const PlayerManager& newMaster) {
 void MinionScript::scheduleReplacement() {
     engine::GameObject* object = device().find(kSpawnerName);
     auto* spawner = object ? object->getComponent<minionSpawner>() : nullptr;
-    if (spawner && spawner->spawned <= minion_rules::kLastReplacementId)
+    if (spawner && spawner->spawned <= minion_ids::kLastReplacement)
         spawner->respawn(minionID, minion_rules::kReplacementDelay);
 }
 

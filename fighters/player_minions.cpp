@@ -2,18 +2,17 @@
 // minions send through their master's view, the punch on a locked minion, the lock on
 // foreign minions by contact, and the tally of the fighter's group.
 #include "anim/animator.hpp"
-#include "arena/minion_rules.hpp"
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
 #include "fighters/fight_rules.hpp"
 #include "fighters/fighter_sound.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/game_manager.hpp"
+#include "match/minion_ids.hpp"
 #include "match/statics.hpp"
 #include "netsync/network_view.hpp"
 
 namespace {
-constexpr int kCaptureAllCount = minion_rules::kFirstWave;
 constexpr float kGroupSampleInterval = 1.0f;
 
 MinionScript* registeredMinion(engine::Device& device, int minionId) {
@@ -32,7 +31,7 @@ void PlayerManager::setMinionTarget(int minionID, int targetMinionID) {
 }
 
 void PlayerManager::captureAll() {
-    for (int id = 0; id < kCaptureAllCount; ++id)
+    for (int id = 0; id < minion_ids::kFirstWave; ++id)
         if (auto* v = view()) v->rpc("captureMinion", {id, viewId()});
 }
 
