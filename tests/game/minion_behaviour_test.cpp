@@ -6,6 +6,7 @@
 
 #include "arena/minion_script.hpp"
 #include "fight_lab.hpp"
+#include "match/match_record.hpp"
 #include "nav/nav_mesh_agent.hpp"
 #include "physics_scene/collider.hpp"
 
@@ -341,6 +342,35 @@ TEST(MinionRoam, RoamingMinionsWalkFromMarkerToMarker) {
         if (MinionScript* minion = m.device.statics().minions[static_cast<std::size_t>(id)].get())
             advanced += minion->currentDestination != 0 ? 1 : 0;
     EXPECT_GT(advanced, 40);
+}
+
+TEST(MinionReport, TheReportTellsEachFightersGroupAndEveryMinionsMaster) {
+    SoloMatch m;
+    ASSERT_TRUE(m.started);
+    holdBotsStill(m.device);
+    PlayerManager& sam = m.human();
+    captured(m, 43, sam);
+    m.lab.frames(130);  // two seconds of play
+    const nlohmann::json report = toJson(liveRecord(m.device.device));
+    const nlohmann::json* line = nullptr;
+    for (const auto& f : report["fights"])
+        if (f["viewId"] == sam.viewId()) line = &f;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ((*line)["captures"], 1);
+    EXPECT_EQ((*line)["sideChangesWon"], 0);
+    EXPECT_EQ((*line)["minionsLost"], 0);
+    EXPECT_EQ((*line)["deathsByTrain"], 0);
+    EXPECT_EQ((*line)["peakGroup"], 1);
+    ASSERT_GE((*line)["groupBySecond"].size(), 2u);
+    EXPECT_EQ((*line)["groupBySecond"].back(), 1);
+    int minions = 0;
+    for (const auto& minion : report["minions"]) {
+        ++minions;
+        if (minion["id"] == 43) {
+            EXPECT_EQ(minion["master"], sam.viewId());
+        }
+    }
+    EXPECT_EQ(minions, 83);
 }
 
 }  // namespace
