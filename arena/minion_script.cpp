@@ -36,7 +36,10 @@ glm::vec3 flat(const glm::vec3& point) {
 }  // namespace
 
 MinionScript* MinionScript::ofCollider(const engine::Component& collider) {
-    const engine::GameObject& object = collider.gameObject();
+    return ofObject(collider.gameObject());
+}
+
+MinionScript* MinionScript::ofObject(const engine::GameObject& object) {
     if (object.layer() != minion_rules::kMinionLayer) return nullptr;
     const auto& byObject = object.device().state<MinionDirectory>().byObject;
     const auto found = byObject.find(&object);
@@ -149,20 +152,13 @@ void MinionScript::removeFromMaster() {
     master = nullptr;
 }
 
-// A master whose object is gone takes nobody: the minion goes, as on a first capture.
 void MinionScript::changeSides(int viewId) {
     removeFromMaster();
-    PlayerManager* newMaster = registeredFighter(viewId);
-    if (!newMaster) {
-        vanish();
-        return;
-    }
-    join(*newMaster);
-    if (!master) return;
+    PlayerManager* newMaster = joinRegistered(viewId);
+    if (!newMaster) return;
     showCapture(*newMaster);
-    ++newMaster->minionCount;
+    countIn(*newMaster);
     ++newMaster->minionTally.sideChangesWon;
-    newMaster->minionTally.notePeak(newMaster->minionCount);
     pulseForOwnHuman(*newMaster);
     if (statics_->best < newMaster->minionCount) {
         statics_->best = newMaster->minionCount;
@@ -172,18 +168,12 @@ void MinionScript::changeSides(int viewId) {
 }
 
 void MinionScript::firstCapture(int viewId) {
-    PlayerManager* newMaster = registeredFighter(viewId);
-    if (!newMaster) {
-        vanish();
-        return;
-    }
-    join(*newMaster);
-    if (!master) return;
-    ++newMaster->minionCount;
+    PlayerManager* newMaster = joinRegistered(viewId);
+    if (!newMaster) return;
+    countIn(*newMaster);
     newMaster->Health += minion_rules::kCaptureBonus;
     newMaster->maxHealth += minion_rules::kCaptureBonus;
     ++newMaster->minionTally.captures;
-    newMaster->minionTally.notePeak(newMaster->minionCount);
     pulseForOwnHuman(*newMaster);
     if (auto* agent = navMeshAgent.get()) {
         agent->setRadius(minion_rules::kOwnedRadius);
@@ -192,6 +182,21 @@ void MinionScript::firstCapture(int viewId) {
     wearMaterial(newMaster->skinMaterial);
     showCapture(*newMaster);
     scheduleReplacement();
+}
+
+// The fighter under `viewId` takes the minion; a registry value that names no live fighter
+// (gone, or never there) takes nobody, and the minion goes.
+PlayerManager* MinionScript::joinRegistered(int viewId) {
+    if (PlayerManager* newMaster = registeredFighter(viewId))
+        join(*newMaster);
+    else
+        vanish();
+    return master.get();
+}
+
+void MinionScript::countIn(PlayerManager& newMaster) {
+    ++newMaster.minionCount;
+    newMaster.minionTally.notePeak(newMaster.minionCount);
 }
 
 // The fighter registered under `viewId` while its object lives; kept in `t` when found.
@@ -362,7 +367,7 @@ void MinionScript::dropTargetQuietly() {
 
 void MinionScript::hitMinionM() {
     engine::GameObject* target = targetEnemy.get();
-    MinionScript* victim = target ? target->getComponent<MinionScript>() : nullptr;
+    MinionScript* victim = target ? ofObject(*target) : nullptr;
     if (!victim) return;
     if (victim->master.get() == master.get()) {
         dropTargetQuietly();

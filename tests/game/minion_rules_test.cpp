@@ -56,7 +56,7 @@ TEST(MinionBands, OnlyTheGroundBetweenMinusFiveAndTenKeepsAMinionWhereItIs) {
     EXPECT_TRUE(minion_rules::outOfBounds(10.01f));
 }
 
-TEST(MinionTargets, AHumansMinionMayAlwaysChangeABotsOnlyAfterTwoSeconds) {
+TEST(MinionThrottle, AHumansMinionMayAlwaysChangeABotsOnlyAfterTwoSeconds) {
     float timer = 0.0f;
     EXPECT_TRUE(minion_rules::targetChangeAllowed(false, timer));
     EXPECT_EQ(timer, 0.0f);  // a human's minion keeps no throttle
