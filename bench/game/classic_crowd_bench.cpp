@@ -106,6 +106,7 @@ engine::GameObject& addStandIn(GameDevice& d, int id, const glm::vec3& at) {
     agent.setRadius(0.2f);
     agent.setHeight(0.8f);
     agent.setAcceleration(20.0f);
+    agent.setObstacleAvoidance(false);
     auto& minion = o.addComponent<MinionScript>();
     minion.minionID = id;
     d.statics().minions[static_cast<std::size_t>(id)] = engine::Ref<MinionScript>(minion);
