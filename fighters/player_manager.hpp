@@ -37,6 +37,23 @@ struct FightTally {
     int knockOuts = 0;  // times this fighter was knocked out
 };
 
+// What one device saw of a fighter's minions, for the match summary: first captures, minions
+// won from other masters, minions that left it (to another master or dead), those the train
+// killed, the largest group and the group size at every second of play.
+struct MinionTally {
+    int captures = 0;
+    int sideChangesWon = 0;
+    int lost = 0;
+    int trainDeaths = 0;
+    int peakGroup = 0;
+    std::vector<int> groupBySecond;
+    float sinceSample = 0.0f;
+
+    void notePeak(int groupSize) {
+        if (groupSize > peakGroup) peakGroup = groupSize;
+    }
+};
+
 // The fighter: one component serves humans and bots alike (isBot chooses the steps). Every
 // device holds a copy of every fighter; the owning copy streams the record below and every
 // event that must reach all copies travels as an RPC on the fighter's view. Its operations are
@@ -151,11 +168,12 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void onOwnershipChanged(bool nowMine) override;
 
     FightTally tally;
+    MinionTally minionTally;
     // Last text of the match clock (for summaries and tests).
     std::string clockText;
     bool startedUp() const { return startedUp_; }
 
-    // --- minions and gifts (player_manager.cpp) ---
+    // --- minions (player_minions.cpp) and gifts (player_manager.cpp) ---
 
     void captureM(MinionScript& minion, bool isDead);
     void setMinionTarget(int minionID, int targetMinionID);
@@ -303,6 +321,12 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void showEscapeSlider(bool shown);
     engine::Routine carryRoutine(engine::Ref<PlayerManager> carrier);
     engine::Routine agentHold(engine::Ref<PlayerManager> carrier);
+
+    // --- minions of this fighter and locks on foreign ones (player_minions.cpp) ---
+    bool lockOnMinion(engine::Component& other, float distance);
+    bool releaseMinionLock(engine::Component& other);
+    bool isForeignMinion(const MinionScript& minion) const;
+    void minionTallyStep();
 
     // --- bots (player_bot.cpp) ---
     void botStartUp();

@@ -1,15 +1,10 @@
 // The frame of a Classic match in its busiest phase: seven fighters (active ragdolls, bots on
-// their rule list) and 183 minions, 83 roaming between far route points and 100 following
-// their masters or going for another master's minion, with the whole device running: network,
-// physics, crowd, animation and game logic, on one thread. Reports the median and the 99th
-// percentile of the frame, and the time of a whole 120-second match against real time (the
-// thread's processor time: everything runs on it).
-//
-// Until the minions walk by their own component the match is filled with stand-ins that move
-// and touch as minions do: a trigger tagged "Minion", a kinematic body, an agent of a minion's
-// size and speed, roaming and following the way a minion's steps send its agent.
+// their rule list) and 183 minions, 83 roaming their routes and 100 following their masters or
+// fighting for them, with the whole device running: network, physics, crowd, animation and game
+// logic, on one thread. Reports the median and the 99th percentile of the frame, and the time
+// of a whole 120-second match against real time (the thread's processor time: everything runs
+// on it).
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <ctime>
 #include <vector>
@@ -19,157 +14,65 @@
 #include "arena/minion_script.hpp"
 #include "fighters/autoplay.hpp"
 #include "match_lab.hpp"
-#include "nav/nav_mesh_agent.hpp"
-#include "physics_scene/rigidbody.hpp"
-#include "physics_scene/shape_colliders.hpp"
 
 namespace {
 
 using game_testing::GameDevice;
 using game_testing::MatchLab;
 
-constexpr int kRoaming = 83;
-constexpr int kOwned = 100;
-constexpr int kMinionLayer = 8;
-constexpr float kArenaHalf = 13.0f;
+constexpr int kFirstWave = 83;
+constexpr int kExtraOwned = 17;     // with the first wave, 100 owned
+constexpr int kFirstExtraId = 200;  // ids of the last block, which have route points too
 
-// Moves as a minion's steps move its agent: a roaming one walks its route of four far points,
-// an owned one keeps to its slot beside its master (stops within 0.6, walks on beyond 1) or
-// walks to its target.
-class StandInMinion : public engine::Component {
-  public:
-    engine::Ref<PlayerManager> master;
-    glm::vec3 slot{0.0f};
-    engine::Ref<engine::GameObject> target;
-    std::array<glm::vec3, 4> route{};
-    int next = 0;
-
-    void start() override {
-        agent_ = getComponent<nav::NavMeshAgent>();
-        if (!master && agent_) agent_->setDestination(route[0]);
-    }
-
-    void update() override {
-        if (!agent_ || !agent_->isOnNavMesh()) return;
-        const glm::vec3 here = transform().position();
-        if (!master) {
-            if (glm::distance(glm::vec2(here.x, here.z), glm::vec2(route[next].x, route[next].z)) <
-                0.5f) {
-                next = (next + 1) % 4;
-                agent_->setDestination(route[next]);
-            }
-            return;
-        }
-        PlayerManager* m = master.get();
-        if (!m) return;
-        if (engine::GameObject* t = target.get()) {
-            agent_->setSpeed(8.0f);
-            agent_->setStopped(glm::distance(here, t->transform().position()) < 0.6f);
-            agent_->setDestination(t->transform().position());
-            return;
-        }
-        agent_->setSpeed(6.0f);
-        glm::vec3 place = m->transform().position() + slot;
-        place.y = 0.0f;
-        const float d = glm::distance(here, place);
-        if (d < 0.6f) {
-            agent_->setStopped(true);
-        } else if (d > 1.0f) {
-            agent_->setDestination(place);
-            agent_->setStopped(false);
-        }
-    }
-
-  private:
-    nav::NavMeshAgent* agent_ = nullptr;
-};
-
-glm::vec3 scatter(int i, float phase) {
-    const float u = std::fmod(static_cast<float>(i) * 0.618034f + phase, 1.0f);
-    const float v = std::fmod(static_cast<float>(i) * 0.754878f + 0.5f * phase, 1.0f);
-    return {(2 * u - 1) * kArenaHalf, 0.0f, (2 * v - 1) * kArenaHalf};
-}
-
-engine::GameObject& addStandIn(GameDevice& d, int id, const glm::vec3& at) {
-    engine::GameObject& o = d.device.createObject("Minion" + std::to_string(id));
-    o.setTag("Minion");
-    o.setLayer(kMinionLayer);
-    o.transform().setPosition(at);
-    o.setActive(false);
-    o.addComponent<physics::Rigidbody>().setIsKinematic(true);
-    auto& touch = o.addComponent<physics::SphereCollider>();
-    touch.setIsTrigger(true);
-    touch.setRadius(0.35f);
-    touch.setCenter({0.0f, 0.4f, 0.0f});
-    auto& agent = o.addComponent<nav::NavMeshAgent>();
-    agent.setSpeed(1.0f);
-    agent.setRadius(0.2f);
-    agent.setHeight(0.8f);
-    agent.setAcceleration(20.0f);
-    agent.setObstacleAvoidance(false);
-    auto& minion = o.addComponent<MinionScript>();
-    minion.minionID = id;
+// A minion made as the spawner makes one, with the id given before its first frame.
+void addMinion(GameDevice& d, int id) {
+    engine::GameObject* container = d.statics().minionTransforms.get();
+    engine::Transform* point = container ? container->transform().child(id) : nullptr;
+    engine::GameObject* made =
+        d.device.instantiate("Minion", point ? point->position() : glm::vec3(0.0f));
+    auto* minion = made ? made->getComponent<MinionScript>() : nullptr;
+    if (!minion) return;
+    minion->minionID = id;
     d.statics().minions[static_cast<std::size_t>(id)] = engine::Ref<MinionScript>(minion);
-    o.addComponent<StandInMinion>();
-    return o;
 }
 
-// 83 roaming minions (ids 0..82) and 100 owned ones (ids 100..199) spread over the seven
-// fighters' first slots; one in five of the owned ones goes for a roaming minion.
-void fillWithStandIns(GameDevice& d) {
+void giveTo(GameDevice& d, int id, PlayerManager& master) {
+    d.statics().minionMasters[static_cast<std::size_t>(id)] = master.viewId();
+}
+
+// The first wave goes to the seven fighters in turn; 20 s later the spawner's replacements
+// roam in its place, and 17 more minions join the fighters: 83 roaming, 100 owned.
+void fillToTheBusiestPhase(MatchLab& lab, GameDevice& d) {
     std::vector<PlayerManager*> fighters = d.fighters();
-    std::vector<engine::GameObject*> roaming;
-    for (int i = 0; i < kRoaming; ++i) {
-        engine::GameObject& o = addStandIn(d, i, scatter(i, 0.0f));
-        auto* walk = o.getComponent<StandInMinion>();
-        for (int k = 0; k < 4; ++k)
-            walk->route[static_cast<std::size_t>(k)] =
-                scatter(i, 0.25f * static_cast<float>(k + 1));
-        o.setActive(true);
-        roaming.push_back(&o);
-    }
-    for (int i = 0; i < kOwned; ++i) {
-        PlayerManager* master = fighters[static_cast<std::size_t>(i) % fighters.size()];
-        const int place = i / static_cast<int>(fighters.size());
-        const float angle = 0.9f * static_cast<float>(place);
-        const glm::vec3 slot = (1.4f + 0.15f * static_cast<float>(place)) *
-                               glm::vec3(std::sin(angle), 0.0f, -std::cos(angle));
-        engine::GameObject& o = addStandIn(d, 100 + i, master->transform().position() + slot);
-        auto* walk = o.getComponent<StandInMinion>();
-        walk->master = engine::Ref<PlayerManager>(master);
-        walk->slot = slot;
-        if (i % 5 == 0)
-            walk->target = engine::Ref<engine::GameObject>(
-                roaming[static_cast<std::size_t>(i) % roaming.size()]);
-        auto* agent = o.getComponent<nav::NavMeshAgent>();
-        agent->setRadius(0.4f);
-        agent->setAvoidancePriority(2);
-        auto* minion = o.getComponent<MinionScript>();
-        minion->master = engine::Ref<engine::GameObject>(master->gameObject());
-        master->minions[static_cast<std::size_t>(place)] = engine::Ref<MinionScript>(*minion);
-        ++master->minionCount;
-        d.statics().minionMasters[static_cast<std::size_t>(100 + i)] = master->viewId();
-        o.setActive(true);
-    }
+    for (int id = 0; id < kFirstWave; ++id)
+        giveTo(d, id, *fighters[static_cast<std::size_t>(id) % fighters.size()]);
+    lab.frames(60 * 21);
+    for (int k = 0; k < kExtraOwned; ++k) addMinion(d, kFirstExtraId + k);
+    lab.frame();
+    for (int k = 0; k < kExtraOwned; ++k)
+        giveTo(d, kFirstExtraId + k, *fighters[static_cast<std::size_t>(k) % fighters.size()]);
 }
 
-int minionsOn(GameDevice& d) {
-    return static_cast<int>(d.device.findGameObjectsWithTag("Minion").size());
+int minionsOn(GameDevice& d, bool owned) {
+    int n = 0;
+    for (const MinionScript* m : d.device.findObjectsOfType<MinionScript>())
+        n += static_cast<bool>(m->master) == owned ? 1 : 0;
+    return n;
 }
 
-// A Classic match for one human, its minions out.
+// A Classic match for one human, its minions out; `busiest` fills it to its busiest phase.
 struct BusyClassicMatch {
     MatchLab lab;
     GameDevice& solo;
     bool ready = false;
 
-    explicit BusyClassicMatch(bool pilot) : solo(lab.add("Sam", 1, "classic")) {
+    BusyClassicMatch(bool pilot, bool busiest) : solo(lab.add("Sam", 1, "classic")) {
         if (pilot) installAutoplay(solo.device);
         lab.boot(solo);
         ready = lab.runUntil([&] { return lab.allSeeSevenFighters(); });
         if (!ready) return;
         lab.frames(2);
-        if (minionsOn(solo) == 0) fillWithStandIns(solo);
+        if (busiest) fillToTheBusiestPhase(lab, solo);
         lab.frames(120);  // the paths searched, the followers gathered
     }
 };
@@ -189,7 +92,7 @@ double percentile(std::vector<double> values, double p) {
 }
 
 void BM_ClassicBusiestFrame(benchmark::State& state) {
-    BusyClassicMatch m(false);
+    BusyClassicMatch m(false, true);
     if (!m.ready) {
         state.SkipWithError("the match did not start");
         return;
@@ -203,18 +106,20 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
     }
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
-    state.counters["minions"] = minionsOn(m.solo);
+    state.counters["roaming"] = minionsOn(m.solo, false);
+    state.counters["owned"] = minionsOn(m.solo, true);
     state.counters["fighters"] = static_cast<double>(m.solo.fighters().size());
 }
 // 1800 frames: 30 s of play.
 BENCHMARK(BM_ClassicBusiestFrame)->Unit(benchmark::kMicrosecond)->Iterations(1800);
 
-// A whole headless Classic match with the pilot in the human seat, from the minions' arrival to
-// the clock's end; "realtime_x" is how many times faster than real time it ran.
+// A whole headless Classic match with the pilot in the human seat, as the program plays it, from
+// the minions' arrival to the clock's end; "realtime_x" is how many times faster than real time
+// it ran.
 void BM_ClassicWholeMatch(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        BusyClassicMatch m(true);
+        BusyClassicMatch m(true, false);
         state.ResumeTiming();
         if (!m.ready) {
             state.SkipWithError("the match did not start");
