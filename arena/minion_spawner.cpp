@@ -9,7 +9,7 @@
 namespace {
 // Route markers matter to minions only: on every other layer pair they would only cost.
 void markersTouchMinionsOnly(engine::Device& device) {
-    auto* physics = device.findState<physics::PhysicsSystem>();
+    auto* physics = device.findSystem<physics::PhysicsSystem>();
     if (!physics) return;
     for (int layer = 0; layer < 32; ++layer)
         physics->setLayerCollision(minion_rules::kMarkerLayer, layer,

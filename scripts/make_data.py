@@ -200,8 +200,10 @@ def minion():
     return obj("Minion", tag="Minion", layer=MINION_LAYER, components=[
         comp("Rigidbody", isKinematic=True, useGravity=False),
         comp("SphereCollider", isTrigger=True, radius=0.35, center=[0, 0.45, 0]),
+        # Minions keep apart from their neighbours without sampling velocities ahead of time:
+        # the crowd's costliest step, and many small followers do not need it.
         comp("NavMeshAgent", speed=1.0, radius=0.2, height=0.9, acceleration=20.0,
-             angularSpeed=540.0),
+             angularSpeed=540.0, obstacleAvoidance=False),
         comp("Animator", controller="minion"),
         comp("MinionScript", animator="Minion", navMeshAgent="Minion", skin="Skin",
              waypoint="MinionMarker", hitEffect="MinionHitEffect", hp=5),

@@ -111,8 +111,7 @@ struct ChaseCase {
     bool chases;
 };
 
-// The bot's own tick, with no frame in between to move either fighter: the distance is
-// exactly the one set.
+// The bot's own tick, with no frame in between to move either fighter.
 TEST(BotChase, ABotChasesALockedFighterCloserThanSevenAndForgetsOneSevenAway) {
     for (const ChaseCase c : {ChaseCase{6.99f, true}, ChaseCase{7.0f, false}}) {
         SCOPED_TRACE(c.distance);
@@ -120,7 +119,9 @@ TEST(BotChase, ABotChasesALockedFighterCloserThanSevenAndForgetsOneSevenAway) {
         ASSERT_TRUE(m.started);
         PlayerManager& bot = m.bot(0);
         PlayerManager& sam = m.human();
-        sam.transform().setPosition(bot.transform().position() + glm::vec3(c.distance, 0, 0));
+        // From the origin, so that the distance is the one written, to the last bit.
+        bot.transform().setPosition(glm::vec3(0.0f));
+        sam.transform().setPosition(glm::vec3(c.distance, 0.0f, 0.0f));
         bot.lockedPlayer = engine::Ref<PlayerManager>(sam);
         bot.update();
         EXPECT_EQ(static_cast<bool>(bot.lockedPlayer), c.chases);
