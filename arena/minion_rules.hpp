@@ -11,21 +11,13 @@ namespace minion_rules {
 constexpr int kMinionLayer = 11;
 constexpr int kMarkerLayer = 12;
 
-// Ids: the first wave takes 0..82, replacements 100..182; ids 200..282 have route points
-// too. The registry has a slot for every id up to 282.
-constexpr int kSlots = 283;
-constexpr int kFirstWave = 83;
-constexpr int kFirstReplacementId = 100;
-constexpr int kLastReplacementId = 182;
-constexpr int kLastBlockBase = 200;
+// Ids and their blocks are in match/minion_ids.hpp.
 constexpr float kReplacementDelay = 20.0f;  // seconds from a first capture to its replacement
 
 // The minion's own route: four children of the route-point container, walked in turn. Each
-// block (0, 100, 200) keeps its routes inside itself; the last index is the minion's own id.
+// block (0, 100, 200) keeps its routes inside itself; the first two and the last two ids of a
+// block take their points from the side that has them.
 std::array<int, 4> routeChildren(int minionId);
-int blockBase(int minionId);
-// The container child a replacement for `minionId` appears at: its place in the first block.
-int spawnChild(int minionId);
 
 // Following the slot point: stop when close, walk when farther than the outer edge, and
 // leave the agent as it is in between (both edges included).

@@ -8,7 +8,9 @@
 #include "arena/minion_spawner.hpp"
 #include "engine/device.hpp"
 #include "fighters/player_manager.hpp"
+#include "match/minion_ids.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "nav/nav_mesh_agent.hpp"
 #include "physics_scene/collider.hpp"
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kBestKey = "best";
 constexpr const char* kSpawnerName = "MinionSpawner";
 constexpr glm::vec3 kCaptureEffectAngles{90.0f, 0.0f, 0.0f};
 
@@ -25,7 +26,7 @@ constexpr glm::vec3 kCaptureEffectAngles{90.0f, 0.0f, 0.0f};
 // which minion it is without a search of components.
 struct MinionDirectory {
     std::unordered_map<const engine::GameObject*, MinionScript*> byObject;
-    MinionDirectory() { byObject.reserve(minion_rules::kSlots); }
+    MinionDirectory() { byObject.reserve(minion_ids::kMinionSlots); }
 };
 
 glm::vec3 flat(const glm::vec3& point) {
@@ -35,7 +36,10 @@ glm::vec3 flat(const glm::vec3& point) {
 }  // namespace
 
 MinionScript* MinionScript::ofCollider(const engine::Component& collider) {
-    const engine::GameObject& object = collider.gameObject();
+    return ofObject(collider.gameObject());
+}
+
+MinionScript* MinionScript::ofObject(const engine::GameObject& object) {
     if (object.layer() != minion_rules::kMinionLayer) return nullptr;
     const auto& byObject = object.device().state<MinionDirectory>().byObject;
     const auto found = byObject.find(&object);
@@ -148,41 +152,28 @@ void MinionScript::removeFromMaster() {
     master = nullptr;
 }
 
-// A master whose object is gone takes nobody: the minion goes, as on a first capture.
 void MinionScript::changeSides(int viewId) {
     removeFromMaster();
-    PlayerManager* newMaster = registeredFighter(viewId);
-    if (!newMaster) {
-        vanish();
-        return;
-    }
-    join(*newMaster);
-    if (!master) return;
+    PlayerManager* newMaster = joinRegistered(viewId);
+    if (!newMaster) return;
     showCapture(*newMaster);
-    ++newMaster->minionCount;
+    countIn(*newMaster);
     ++newMaster->minionTally.sideChangesWon;
-    newMaster->minionTally.notePeak(newMaster->minionCount);
     pulseForOwnHuman(*newMaster);
     if (statics_->best < newMaster->minionCount) {
         statics_->best = newMaster->minionCount;
-        prefs(device()).setInt(kBestKey, statics_->best);
+        prefs(device()).setInt(settings_keys::kBest, statics_->best);
     }
     wearMaterial(newMaster->skinMaterial);
 }
 
 void MinionScript::firstCapture(int viewId) {
-    PlayerManager* newMaster = registeredFighter(viewId);
-    if (!newMaster) {
-        vanish();
-        return;
-    }
-    join(*newMaster);
-    if (!master) return;
-    ++newMaster->minionCount;
+    PlayerManager* newMaster = joinRegistered(viewId);
+    if (!newMaster) return;
+    countIn(*newMaster);
     newMaster->Health += minion_rules::kCaptureBonus;
     newMaster->maxHealth += minion_rules::kCaptureBonus;
     ++newMaster->minionTally.captures;
-    newMaster->minionTally.notePeak(newMaster->minionCount);
     pulseForOwnHuman(*newMaster);
     if (auto* agent = navMeshAgent.get()) {
         agent->setRadius(minion_rules::kOwnedRadius);
@@ -191,6 +182,21 @@ void MinionScript::firstCapture(int viewId) {
     wearMaterial(newMaster->skinMaterial);
     showCapture(*newMaster);
     scheduleReplacement();
+}
+
+// The fighter under `viewId` takes the minion; a registry value that names no live fighter
+// (gone, or never there) takes nobody, and the minion goes.
+PlayerManager* MinionScript::joinRegistered(int viewId) {
+    if (PlayerManager* newMaster = registeredFighter(viewId))
+        join(*newMaster);
+    else
+        vanish();
+    return master.get();
+}
+
+void MinionScript::countIn(PlayerManager& newMaster) {
+    ++newMaster.minionCount;
+    newMaster.minionTally.notePeak(newMaster.minionCount);
 }
 
 // The fighter registered under `viewId` while its object lives; kept in `t` when found.
@@ -245,7 +251,7 @@ void MinionScript::pulseForOwnHuman(const PlayerManager& newMaster) {
 void MinionScript::scheduleReplacement() {
     engine::GameObject* object = device().find(kSpawnerName);
     auto* spawner = object ? object->getComponent<minionSpawner>() : nullptr;
-    if (spawner && spawner->spawned <= minion_rules::kLastReplacementId)
+    if (spawner && spawner->spawned <= minion_ids::kLastReplacement)
         spawner->respawn(minionID, minion_rules::kReplacementDelay);
 }
 
@@ -361,7 +367,7 @@ void MinionScript::dropTargetQuietly() {
 
 void MinionScript::hitMinionM() {
     engine::GameObject* target = targetEnemy.get();
-    MinionScript* victim = target ? target->getComponent<MinionScript>() : nullptr;
+    MinionScript* victim = target ? ofObject(*target) : nullptr;
     if (!victim) return;
     if (victim->master.get() == master.get()) {
         dropTargetQuietly();

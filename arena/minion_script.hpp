@@ -59,8 +59,10 @@ class MinionScript : public engine::Component {
     static constexpr int kAttack = 1;
     static constexpr int kRoam = 2;
 
-    // The minion whose trigger collider `collider` is, or nullptr; no search.
+    // The minion whose trigger collider `collider` is, or whose object `object` is, or
+    // nullptr; no search of components.
     static MinionScript* ofCollider(const engine::Component& collider);
+    static MinionScript* ofObject(const engine::GameObject& object);
 
     // The blow of the attack animation, at the moment it lands.
     void hitMinionM();
@@ -89,8 +91,10 @@ class MinionScript : public engine::Component {
     void removeFromMaster();
     void changeSides(int viewId);
     void firstCapture(int viewId);
+    PlayerManager* joinRegistered(int viewId);
     PlayerManager* registeredFighter(int viewId);
     void join(PlayerManager& newMaster);
+    void countIn(PlayerManager& newMaster);
     void showCapture(PlayerManager& newMaster);
     void pulseForOwnHuman(const PlayerManager& newMaster);
     void scheduleReplacement();

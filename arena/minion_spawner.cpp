@@ -3,6 +3,7 @@
 #include "arena/minion_rules.hpp"
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
+#include "match/minion_ids.hpp"
 #include "match/statics.hpp"
 #include "physics_scene/physics_system.hpp"
 
@@ -23,12 +24,13 @@ void minionSpawner::awake() {
 
 void minionSpawner::spawn() {
     Statics::of(device()).minionTransforms = minionTransforms;
-    while (spawned < minion_rules::kFirstWave) create(spawned);
-    if (spawned < minion_rules::kFirstReplacementId) spawned = minion_rules::kFirstReplacementId;
+    while (spawned < minion_ids::kFirstWave) create(spawned);
+    if (spawned < minion_ids::kFirstReplacement) spawned = minion_ids::kFirstReplacement;
 }
 
 void minionSpawner::respawn(int respawnPos, float respawnTime) {
-    if (budgetLeft()) startRoutine(replacement(minion_rules::spawnChild(respawnPos), respawnTime));
+    if (budgetLeft())
+        startRoutine(replacement(minion_ids::firstBlockIndex(respawnPos), respawnTime));
 }
 
 engine::Routine minionSpawner::replacement(int spawnChild, float respawnTime) {
@@ -37,7 +39,7 @@ engine::Routine minionSpawner::replacement(int spawnChild, float respawnTime) {
 }
 
 bool minionSpawner::budgetLeft() const {
-    return spawned <= minion_rules::kLastReplacementId;
+    return spawned <= minion_ids::kLastReplacement;
 }
 
 // The id is set before the minion's first frame, whose creation step reads its route by it.

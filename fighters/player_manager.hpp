@@ -173,7 +173,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     std::string clockText;
     bool startedUp() const { return startedUp_; }
 
-    // --- minions (player_minions.cpp) and gifts (player_manager.cpp) ---
+    // --- minions (player_minions.cpp) ---
 
     void captureM(MinionScript& minion, bool isDead);
     void setMinionTarget(int minionID, int targetMinionID);
@@ -181,6 +181,13 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     // RPC handlers (every device, on the copy addressed).
     void setMinionTargetRPC(int minionID, int targetMinionID);
     void captureMinion(int minionId, int id);
+    // Bound by name: the blow of the attack animation on the locked minion.
+    void hitMinionM();
+    MinionTally minionTally;
+
+    // --- gifts (player_manager.cpp) ---
+
+    // RPC handler (every device, on the copy addressed).
     void openGift(int giftIndex, int rnd);
     // Bound by name: the gift's pops.
     void textHeal();
@@ -194,8 +201,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void textPop(std::string text);
     // RPC handler (every device, on the copy addressed).
     void hitPlayerRPC(int damage, int playerID);
-    // Bound by name: animation events and delayed calls.
-    void hitMinionM();
+    // Bound by name: the pop's delayed end.
     void disablePop();
     // Trigger contacts of the fighter's volume (the owning copy acts on them).
     void onTriggerEnter(engine::Component& other) override;
@@ -310,6 +316,12 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void spawnHitEffect(const glm::vec3& position) const;
     engine::Routine knockBack(glm::vec3 direction);
 
+    // --- minions (player_minions.cpp) ---
+    bool lockOnMinion(engine::Component& other, float distance);
+    bool releaseMinionLock(engine::Component& other);
+    bool isForeignMinion(const MinionScript& minion) const;
+    void minionTallyStep();  // the group's peak and its size every second
+
     // --- carry and throw (player_carry.cpp) ---
     void carryScheduling();  // automatic throw while carrying
     void carryLateSteps();   // carry pose, flight after a throw
@@ -321,12 +333,6 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void showEscapeSlider(bool shown);
     engine::Routine carryRoutine(engine::Ref<PlayerManager> carrier);
     engine::Routine agentHold(engine::Ref<PlayerManager> carrier);
-
-    // --- minions of this fighter and locks on foreign ones (player_minions.cpp) ---
-    bool lockOnMinion(engine::Component& other, float distance);
-    bool releaseMinionLock(engine::Component& other);
-    bool isForeignMinion(const MinionScript& minion) const;
-    void minionTallyStep();
 
     // --- bots (player_bot.cpp) ---
     void botStartUp();

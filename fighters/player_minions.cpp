@@ -8,11 +8,11 @@
 #include "fighters/fighter_sound.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/game_manager.hpp"
+#include "match/minion_ids.hpp"
 #include "match/statics.hpp"
 #include "netsync/network_view.hpp"
 
 namespace {
-constexpr int kCaptureAllCount = 83;  // the first wave
 constexpr float kGroupSampleInterval = 1.0f;
 
 MinionScript* registeredMinion(engine::Device& device, int minionId) {
@@ -31,7 +31,7 @@ void PlayerManager::setMinionTarget(int minionID, int targetMinionID) {
 }
 
 void PlayerManager::captureAll() {
-    for (int id = 0; id < kCaptureAllCount; ++id)
+    for (int id = 0; id < minion_ids::kFirstWave; ++id)
         if (auto* v = view()) v->rpc("captureMinion", {id, viewId()});
 }
 

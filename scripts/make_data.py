@@ -194,12 +194,15 @@ def guide_ball():
 
 # ---- minions ---------------------------------------------------------------------------
 
+MINION_SCALE = 0.5  # of a fighter; the touch volume below is in the minion's own (scaled) space
+
+
 def minion():
     """A minion: a small figure on the walkable mesh with a touch volume above the ground (so
     the floor itself is no contact), its animator's blow calling the minion's hitMinionM."""
-    return obj("Minion", tag="Minion", layer=MINION_LAYER, components=[
+    return obj("Minion", tag="Minion", layer=MINION_LAYER, scale=[MINION_SCALE] * 3, components=[
         comp("Rigidbody", isKinematic=True, useGravity=False),
-        comp("SphereCollider", isTrigger=True, radius=0.35, center=[0, 0.45, 0]),
+        comp("SphereCollider", isTrigger=True, radius=0.7, center=[0, 0.9, 0]),
         # Minions keep apart from their neighbours without sampling velocities ahead of time:
         # the crowd's costliest step, and many small followers do not need it.
         comp("NavMeshAgent", speed=1.0, radius=0.2, height=0.9, acceleration=20.0,
@@ -209,9 +212,8 @@ def minion():
              waypoint="MinionMarker", hitEffect="MinionHitEffect", hp=5),
     ], children=[
         obj("Skin", [comp("SkeletonRenderer", material="Minion", shirtMaterial="Minion",
-                          trousersMaterial="Minion", shoesMaterial="Shoes", castShadow=True)],
-            scale=[0.45, 0.45, 0.45]),
-        obj("MinionHitEffect", [look("sphere", "Spark", (0.3, 0.3, 0.3))], active=False),
+                          trousersMaterial="Minion", shoesMaterial="Shoes", castShadow=True)]),
+        obj("MinionHitEffect", [look("sphere", "Spark", (0.6, 0.6, 0.6))], active=False),
     ])
 
 

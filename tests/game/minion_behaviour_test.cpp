@@ -6,6 +6,7 @@
 
 #include "arena/minion_script.hpp"
 #include "fight_lab.hpp"
+#include "match/match_record.hpp"
 #include "nav/nav_mesh_agent.hpp"
 #include "physics_scene/collider.hpp"
 
@@ -47,10 +48,24 @@ physics::Collider& colliderOf(MinionScript& minion) {
     return *minion.getComponent<physics::Collider>();
 }
 
-TEST(MinionCapture, AFirstCaptureAddsOneToHealthAndCeilingAndAChangeOfSidesNothing) {
+// A solo Classic match in play, its bots held where they stand.
+class MinionsInPlay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m.started);
+        holdBotsStill(m.device);
+    }
     SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+};
+using MinionCapture = MinionsInPlay;
+using MinionAttack = MinionsInPlay;
+using MinionFollow = MinionsInPlay;
+using MinionTargets = MinionsInPlay;
+using MinionBlows = MinionsInPlay;
+using MinionReport = MinionsInPlay;
+using MinionRoam = MinionsInPlay;
+
+TEST_F(MinionCapture, AFirstCaptureAddsOneToHealthAndCeilingAndAChangeOfSidesNothing) {
     PlayerManager& sam = m.human();
     PlayerManager& bot = m.bot(0);
     const float health = sam.Health;
@@ -80,7 +95,7 @@ TEST(MinionCapture, AFirstCaptureAddsOneToHealthAndCeilingAndAChangeOfSidesNothi
     EXPECT_EQ(bot.minionTally.sideChangesWon, 1);
 }
 
-TEST(MinionCapture, AChangeOfSidesRaisesBestOnlyAboveItsValue) {
+TEST(MinionBest, AChangeOfSidesRaisesBestOnlyAboveItsValue) {
     struct Case {
         int bestBefore;
         int bestAfter;
@@ -98,10 +113,7 @@ TEST(MinionCapture, AChangeOfSidesRaisesBestOnlyAboveItsValue) {
     }
 }
 
-TEST(MinionCapture, ARegistryValueNamingNoLiveFighterRemovesTheMinion) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+TEST_F(MinionCapture, ARegistryValueNamingNoLiveFighterRemovesTheMinion) {
     PlayerManager& sam = m.human();
     engine::Ref<MinionScript> wild = m.device.statics().minions[30];
     m.device.statics().minionMasters[30] = 987654;  // no fighter has this view id
@@ -114,10 +126,7 @@ TEST(MinionCapture, ARegistryValueNamingNoLiveFighterRemovesTheMinion) {
     EXPECT_FALSE(sam.minions[0]);
 }
 
-TEST(MinionCapture, MinusOneRemovesTheMinionAndFreesItsSlot) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+TEST_F(MinionCapture, MinusOneRemovesTheMinionAndFreesItsSlot) {
     PlayerManager& sam = m.human();
     engine::Ref<MinionScript> minion(captured(m, 32, sam));
     engine::Ref<engine::GameObject> marker = minion->waypointInstance;
@@ -132,7 +141,7 @@ TEST(MinionCapture, MinusOneRemovesTheMinionAndFreesItsSlot) {
 
 // The follow band, with the minion exactly on its edges: inside 0.6 the agent stops, beyond 1
 // it walks to the slot, and on or between the edges it is left as it was.
-TEST(MinionFollow, TheBandsEdgesLeaveTheAgentAsItWas) {
+TEST(MinionFollowBand, ItsEdgesLeaveTheAgentAsItWas) {
     struct Case {
         float distance;
         bool stoppedAfter;
@@ -160,7 +169,7 @@ TEST(MinionFollow, TheBandsEdgesLeaveTheAgentAsItWas) {
 
 // Standing close, the minion strikes still; a little farther it strikes on the move; farther
 // still it walks up to the target.
-TEST(MinionAttack, StrikesStandingThenMovingThenWalksUp) {
+TEST(MinionAttackBands, StrikesStandingThenMovingThenWalksUp) {
     struct Case {
         float distance;
         bool attacking;
@@ -196,10 +205,7 @@ TEST(MinionAttack, StrikesStandingThenMovingThenWalksUp) {
     }
 }
 
-TEST(MinionAttack, AnAttackerFartherThanSixFromItsSlotGivesUpItsTarget) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+TEST_F(MinionAttack, AnAttackerFartherThanSixFromItsSlotGivesUpItsTarget) {
     PlayerManager& sam = m.human();
     MinionScript& minion = captured(m, 25, sam);
     sam.setMinionTargetRPC(25, 26);
@@ -209,10 +215,7 @@ TEST(MinionAttack, AnAttackerFartherThanSixFromItsSlotGivesUpItsTarget) {
     EXPECT_FALSE(minion.targetEnemy);  // the drop went to every device, this one included
 }
 
-TEST(MinionFollow, AMinionFallenOutOfTheArenaIsPutBackBesideItsMaster) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+TEST_F(MinionFollow, AMinionFallenOutOfTheArenaIsPutBackBesideItsMaster) {
     PlayerManager& sam = m.human();
     MinionScript& minion = captured(m, 27, sam);
     minion.transform().setPosition(glm::vec3(30.0f, -6.0f, 30.0f));
@@ -222,10 +225,7 @@ TEST(MinionFollow, AMinionFallenOutOfTheArenaIsPutBackBesideItsMaster) {
 }
 
 // Bot masters stand their minions at the anchors humans use.
-TEST(MinionFollow, ABotsMinionWalksToItsSlotBesideTheBot) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+TEST_F(MinionFollow, ABotsMinionWalksToItsSlotBesideTheBot) {
     PlayerManager& bot = m.bot(2);
     MinionScript& minion = captured(m, 28, bot);
     m.lab.frames(60 * 6);
@@ -233,10 +233,7 @@ TEST(MinionFollow, ABotsMinionWalksToItsSlotBesideTheBot) {
     EXPECT_NE(glm::distance(flat(slotOf(minion)), flat(bot.transform().position())), 0.0f);
 }
 
-TEST(MinionTargets, ABotsMinionChangesTargetAtMostEveryTwoSecondsAHumansAtOnce) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+TEST_F(MinionTargets, ABotsMinionChangesTargetAtMostEveryTwoSecondsAHumansAtOnce) {
     PlayerManager& sam = m.human();
     PlayerManager& bot = m.bot(0);
     MinionScript& botMinion = captured(m, 33, bot);
@@ -270,10 +267,7 @@ TEST(MinionTargets, ABotsMinionChangesTargetAtMostEveryTwoSecondsAHumansAtOnce) 
     EXPECT_EQ(samMinion.targetEnemy.get(), &botMinion.gameObject());
 }
 
-TEST(MinionTargets, AMinionOfTheSameMasterIsNoTarget) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+TEST_F(MinionTargets, AMinionOfTheSameMasterIsNoTarget) {
     PlayerManager& sam = m.human();
     MinionScript& one = captured(m, 37, sam);
     MinionScript& other = captured(m, 38, sam);
@@ -288,10 +282,7 @@ TEST(MinionTargets, AMinionOfTheSameMasterIsNoTarget) {
     EXPECT_EQ(other.hp, 3);
 }
 
-TEST(MinionBlows, ThreeBlowsOfAnOwnedMinionHandItsTargetToTheMaster) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+TEST_F(MinionBlows, ThreeBlowsOfAnOwnedMinionHandItsTargetToTheMaster) {
     PlayerManager& sam = m.human();
     MinionScript& striker = captured(m, 39, sam);
     MinionScript& victim = captured(m, 40, m.bot(0));
@@ -310,9 +301,7 @@ TEST(MinionBlows, ThreeBlowsOfAnOwnedMinionHandItsTargetToTheMaster) {
     EXPECT_EQ(sam.minionCount, 2);
 }
 
-TEST(MinionRoam, ReachingItsOwnMarkerSendsAMinionToItsNextRoutePoint) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
+TEST_F(MinionRoam, ReachingItsOwnMarkerSendsAMinionToItsNextRoutePoint) {
     MinionScript& minion = spawnedMinion(m.device, 41);
     ASSERT_EQ(minion.state, MinionScript::kRoam);
     engine::GameObject& marker = *minion.waypointInstance.get();
@@ -331,16 +320,39 @@ TEST(MinionRoam, ReachingItsOwnMarkerSendsAMinionToItsNextRoutePoint) {
 }
 
 // Left alone, roaming minions walk their routes marker to marker.
-TEST(MinionRoam, RoamingMinionsWalkFromMarkerToMarker) {
-    SoloMatch m;
-    ASSERT_TRUE(m.started);
-    holdBotsStill(m.device);
+TEST_F(MinionRoam, RoamingMinionsWalkFromMarkerToMarker) {
     m.lab.frames(60 * 8);
     int advanced = 0;
     for (int id = 0; id < 83; ++id)
         if (MinionScript* minion = m.device.statics().minions[static_cast<std::size_t>(id)].get())
             advanced += minion->currentDestination != 0 ? 1 : 0;
     EXPECT_GT(advanced, 40);
+}
+
+TEST_F(MinionReport, TheReportTellsEachFightersGroupAndEveryMinionsMaster) {
+    PlayerManager& sam = m.human();
+    captured(m, 43, sam);
+    m.lab.frames(130);  // two seconds of play
+    const nlohmann::json report = toJson(liveRecord(m.device.device));
+    const nlohmann::json* line = nullptr;
+    for (const auto& f : report["fights"])
+        if (f["viewId"] == sam.viewId()) line = &f;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ((*line)["captures"], 1);
+    EXPECT_EQ((*line)["sideChangesWon"], 0);
+    EXPECT_EQ((*line)["minionsLost"], 0);
+    EXPECT_EQ((*line)["deathsByTrain"], 0);
+    EXPECT_EQ((*line)["peakGroup"], 1);
+    ASSERT_GE((*line)["groupBySecond"].size(), 2u);
+    EXPECT_EQ((*line)["groupBySecond"].back(), 1);
+    int minions = 0;
+    for (const auto& minion : report["minions"]) {
+        ++minions;
+        if (minion["id"] == 43) {
+            EXPECT_EQ(minion["master"], sam.viewId());
+        }
+    }
+    EXPECT_EQ(minions, 83);
 }
 
 }  // namespace

@@ -29,11 +29,6 @@ TEST(MinionRoutes, BlockEdgesTakeTheirRowsAndNoRouteLeavesItsBlock) {
             }
 }
 
-TEST(MinionRoutes, AReplacementAppearsAtItsPlaceInTheFirstBlock) {
-    const std::pair<int, int> cases[] = {{5, 5}, {105, 5}, {205, 5}, {182, 82}, {82, 82}, {0, 0}};
-    for (auto [id, child] : cases) EXPECT_EQ(minion_rules::spawnChild(id), child) << id;
-}
-
 TEST(MinionBands, FollowStopsInsideWalksOutsideAndHoldsOnBothEdges) {
     const std::pair<float, FollowMove> cases[] = {
         {0.0f, FollowMove::Stop},  {0.599f, FollowMove::Stop}, {0.6f, FollowMove::Hold},
@@ -61,7 +56,7 @@ TEST(MinionBands, OnlyTheGroundBetweenMinusFiveAndTenKeepsAMinionWhereItIs) {
     EXPECT_TRUE(minion_rules::outOfBounds(10.01f));
 }
 
-TEST(MinionTargets, AHumansMinionMayAlwaysChangeABotsOnlyAfterTwoSeconds) {
+TEST(MinionThrottle, AHumansMinionMayAlwaysChangeABotsOnlyAfterTwoSeconds) {
     float timer = 0.0f;
     EXPECT_TRUE(minion_rules::targetChangeAllowed(false, timer));
     EXPECT_EQ(timer, 0.0f);  // a human's minion keeps no throttle
