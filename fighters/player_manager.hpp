@@ -168,7 +168,6 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void onOwnershipChanged(bool nowMine) override;
 
     FightTally tally;
-    MinionTally minionTally;
     // Last text of the match clock (for summaries and tests).
     std::string clockText;
     bool startedUp() const { return startedUp_; }
