@@ -61,6 +61,17 @@ bool sphereTouchesSolid(engine::Device& device, const glm::vec3& center, float r
                 .empty();
 }
 
+bool solidGroundBelow(engine::Device& device, const glm::vec3& origin, float distance,
+                      int ownLayer) {
+    physics::PhysicsSystem* physics = physicsOf(device);
+    if (!physics) return true;
+    const physics::LayerMask others = physics::kAllLayers & ~physics::layerBit(ownLayer);
+    return physics
+        ->raycast(origin, glm::vec3(0.0f, -1.0f, 0.0f), distance, others,
+                  physics::QueryTriggers::Ignore)
+        .has_value();
+}
+
 float verticalGravity(engine::Device& device) {
     physics::PhysicsSystem* physics = physicsOf(device);
     return physics ? physics->world().gravity().y : -9.81f;

@@ -37,6 +37,11 @@ void setCollidersEnabled(engine::GameObject& object, bool enabled);
 // Whether a sphere touches a solid (non-trigger) collider on one of the layers of the mask.
 bool sphereTouchesSolid(engine::Device& device, const glm::vec3& center, float radius,
                         std::uint32_t layerMask);
+// Whether a solid collider lies within `distance` straight below `origin`, on a layer other
+// than `ownLayer` (the asking fighter's own parts). A device without physics has no way to
+// tell and answers true, so nothing is moved on its word.
+bool solidGroundBelow(engine::Device& device, const glm::vec3& origin, float distance,
+                      int ownLayer);
 // The vertical gravity of the device's simulation (-9.81 without one).
 float verticalGravity(engine::Device& device);
 

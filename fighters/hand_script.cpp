@@ -6,9 +6,13 @@
 #include "fighters/fight_rules.hpp"
 #include "fighters/player_manager.hpp"
 
+// The fighter above the hand is looked up once and kept: a hand asks for it on every contact.
 PlayerManager* handScript::fighter() const {
     if (PlayerManager* p = player.get()) return p;
-    return gameObject().getComponentInParent<PlayerManager>();
+    if (PlayerManager* p = fighterAbove_.get()) return p;
+    PlayerManager* p = gameObject().getComponentInParent<PlayerManager>();
+    fighterAbove_ = engine::Ref<PlayerManager>(p);
+    return p;
 }
 
 anim::Animator* handScript::fighterAnimator() const {
@@ -44,10 +48,12 @@ void handScript::onTriggerStay(engine::Component& other) {
     strike(other);
 }
 
+// The cheap tests come first: most contacts of a hand come while it cannot strike.
 void handScript::strike(engine::Component& other) {
+    if (!colliderOn_ || hitTimer <= fight::kHandCooldown) return;
     PlayerManager* p = fighter();
     anim::Animator* a = fighterAnimator();
-    if (!p || !a || !colliderOn_ || hitTimer <= fight::kHandCooldown) return;
+    if (!p || !a) return;
     engine::GameObject& otherRoot = other.transform().root().gameObject();
     if (!otherRoot.compareTag("Player") || &otherRoot == &transform().root().gameObject()) return;
     if (!a->getBool("attack")) return;

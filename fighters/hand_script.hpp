@@ -35,4 +35,5 @@ class handScript : public engine::Component {
     void strike(engine::Component& other);
 
     bool colliderOn_ = true;
+    mutable engine::Ref<PlayerManager> fighterAbove_;  // found once when `player` is empty
 };

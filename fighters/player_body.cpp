@@ -80,8 +80,13 @@ void PlayerManager::setSpineVelocity(const glm::vec3& velocity) {
     if (auto* spine = spineBone.get()) body_parts::setVelocity(*spine, velocity);
 }
 
-bool PlayerManager::groundBelow(float /*distance*/) const {
-    return true;
+// The ray starts a little above the fighter's origin, which stands on the floor's surface,
+// where a ray starting exactly on it may miss it.
+bool PlayerManager::groundBelow(float distance) const {
+    constexpr float kAboveFeet = 0.25f;
+    return body_parts::solidGroundBelow(device(),
+                                        transform().position() + glm::vec3(0, kAboveFeet, 0),
+                                        distance + kAboveFeet, gameObject().layer());
 }
 
 // ---- presentation

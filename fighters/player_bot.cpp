@@ -123,6 +123,9 @@ void PlayerManager::showKillNotice() {
         notice->transform().setParent(&list->transform(), true);
         notice->transform().setLocalScale(glm::vec3(1.0f));
         notice->transform().setAsFirstSibling();
+        stackDownwards(*list);  // the newest on top, the others moved down one place
+    } else {
+        device().log().warn("no kill list at {}", kKillListPath);
     }
     device().destroy(*notice, kKillNoticeSeconds);
 }

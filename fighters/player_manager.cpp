@@ -47,8 +47,12 @@ bool PlayerManager::isMine() const {
     auto* v = view();
     return v && v->isMine();
 }
+// Asked for many times a frame by every concern of the fighter: found once and kept.
 anim::Animator* PlayerManager::animator() const {
-    return getComponentInChildren<anim::Animator>(true);
+    if (anim::Animator* a = animator_.get()) return a;
+    anim::Animator* a = getComponentInChildren<anim::Animator>(true);
+    animator_ = engine::Ref<anim::Animator>(a);
+    return a;
 }
 
 // The body's first three material slots (skin, shirt, trousers) take the fighter's colour;

@@ -29,3 +29,16 @@ void decaySlider(engine::GameObject& object, float amount, float floor) {
     if (slider == nullptr) return;
     if (slider->value() > floor) slider->setValue(std::max(floor, slider->value() - amount));
 }
+
+void stackDownwards(engine::GameObject& list) {
+    float top = 0.0f;
+    for (engine::Transform* child : list.transform().children()) {
+        auto* rect = child->gameObject().getComponent<ui::RectTransform>();
+        if (rect == nullptr || child->gameObject().isBeingDestroyed()) continue;
+        rect->setAnchorMin({0.5f, 1.0f});
+        rect->setAnchorMax({0.5f, 1.0f});
+        rect->setPivot({0.5f, 1.0f});
+        rect->setAnchoredPosition({0.0f, -top});
+        top += rect->sizeDelta().y;
+    }
+}

@@ -13,6 +13,9 @@ void setLabel(engine::GameObject* object, const std::string& text);
 std::string labelOf(engine::GameObject* object);
 // Horizontal size of a rectangle, keeping its anchors.
 void setWidth(engine::GameObject* object, float width);
+// Lays a list's children out from its top edge down, in child order, each below the one
+// before by its own height (children without a rectangle are left where they are).
+void stackDownwards(engine::GameObject& list);
 // A slider's value drops by `amount`, never below `floor`.
 void decaySlider(engine::GameObject& object, float amount, float floor);
 

@@ -203,8 +203,10 @@ def minion():
     return obj("Minion", tag="Minion", layer=MINION_LAYER, scale=[MINION_SCALE] * 3, components=[
         comp("Rigidbody", isKinematic=True, useGravity=False),
         comp("SphereCollider", isTrigger=True, radius=0.7, center=[0, 0.9, 0]),
+        # Minions keep apart from their neighbours without sampling velocities ahead of time:
+        # the crowd's costliest step, and many small followers do not need it.
         comp("NavMeshAgent", speed=1.0, radius=0.2, height=0.9, acceleration=20.0,
-             angularSpeed=540.0),
+             angularSpeed=540.0, obstacleAvoidance=False),
         comp("Animator", controller="minion"),
         comp("MinionScript", animator="Minion", navMeshAgent="Minion", skin="Skin",
              waypoint="MinionMarker", hitEffect="MinionHitEffect", hp=5),
@@ -286,8 +288,12 @@ def match_canvas(arena):
                        comp("Slider", minValue=0.0, maxValue=1.0, value=0.0)]),
         label("Hint", "Tap to escape!", mid, (0, 50), (400, 40), 28),
     ])  # found by path at the fighter's start-up, which hides it
+    # Knocked-out bots' notices, newest on top (found by path when a bot is knocked out).
+    in_game_scores = obj("InGameScores", [rect((1, 1), (1, 1), (-110, -190), (200, 240))], [
+        obj("Kills", [rect((0, 0), (1, 1))]),
+    ])
     return obj("Canvas", [comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720]), rect((0, 0), (1, 1))], [
-        obj("CanvasPivot", [rect((0, 0), (1, 1))], [save_tap]),
+        obj("CanvasPivot", [rect((0, 0), (1, 1))], [save_tap, in_game_scores]),
         time_panel,
         obj("HealthBar", [rect((0, 1), (0, 1), (30, -40), (287, 24), (0, 0.5)),
                           comp("Image", color=[0.35, 0.85, 0.35, 1]),
@@ -409,7 +415,8 @@ def main():
     write("templates/Guide.json", guide_ball())
     write("templates/Minion.json", minion())
     write("templates/MinionMarker.json", minion_marker())
-    write("templates/KillPop.json", obj("KillPop", [comp("Text", text="KO!", fontSize=48)]))
+    write("templates/KillPop.json", obj("KillPop", [rect((0.5, 1), (0.5, 1), (0, 0), (200, 40), (0.5, 1)),
+                                                    comp("Text", text="KO!", fontSize=32)]))
     for c in FIGHTER_COLOURS:
         write(f"templates/Capture{c}.json", effect(f"Capture{c}", f"Fighter{c}", (1, 0.1, 1)))
 

@@ -1,4 +1,4 @@
-// One physics step of a full match: seven fighters (kinematic ragdolls of 15 muscles, a trigger
+// One physics step of a full match: seven fighters (active ragdolls of 15 muscles, a trigger
 // sphere each, two hand triggers) and 283 minions (kinematic trigger capsules and spheres), all
 // moving every step.
 #include <cmath>
@@ -60,8 +60,11 @@ class Match {
         Fighter f;
         f.home = glm::vec3{std::cos(angle), 0, std::sin(angle)} * (0.5f * kArena);
         RagdollDef def = testing::humanoidRagdoll(glm::vec3{0.0f}, kFighterLayer + i);
+        def.mode = kFighterRagdoll;
         for (const BoneDef& b : def.bones) f.rest.push_back(b.rest);
         f.ragdoll = Ragdoll::create(world_, def, nullptr);
+        for (std::size_t m = 0; m < f.ragdoll->muscleCount(); ++m)
+            f.ragdoll->setPinWeight(m, kFighterPinWeight);
         for (std::size_t hand : {11u, 14u}) {
             ColliderDef trigger;
             trigger.shape = SphereShape{0.15f};

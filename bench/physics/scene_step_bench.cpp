@@ -1,4 +1,4 @@
-// One physics frame of a full match as scene components: seven fighters (a kinematic ragdoll of
+// One physics frame of a full match as scene components: seven fighters (an active ragdoll of
 // 15 muscles, a lock-on trigger sphere and two hand triggers each) and 283 minions (kinematic
 // trigger capsules and spheres) moving every frame, with a component on each fighter and minion
 // receiving its contacts. Measures the device frame, which runs exactly one physics step.
@@ -110,6 +110,8 @@ class SceneMatch {
              "upperArm.L", "forearm.L", "hand.L", "upperArm.R", "forearm.R", "hand.R"});
         puppet.setActive(true);
         auto* ragdoll = puppet.getComponent<RagdollController>();
+        ragdoll->setMode(kFighterRagdoll);
+        ragdoll->setPinWeightAll(kFighterPinWeight);
         for (const char* bone : {"hand.L", "hand.R"}) {
             const int m = ragdoll->muscleIndex(bone);
             if (m < 0) continue;

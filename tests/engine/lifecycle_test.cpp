@@ -133,3 +133,26 @@ TEST(PerDeviceState, EachDeviceHasItsOwnCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Quiet : engine::Component {};
+struct Listens : engine::Component {
+    void onTriggerStay(engine::Component&) override {}
+};
+struct ListensByBirth : Listens {};
+
+// Whether a component hears trigger stays follows its type, however it was made.
+TEST(ComponentHandlers, OnlyTypesThatOverrideTheStayHandlerAreMarkedAsHandlingStays) {
+    Device device{testDevice("test")};
+    device.registry().add<Quiet>("Quiet");
+    device.registry().add<ListensByBirth>("ListensByBirth");
+    GameObject& o = device.createObject("o");
+    EXPECT_FALSE(o.addComponent<Quiet>().handlesTriggerStay());
+    EXPECT_TRUE(o.addComponent<Listens>().handlesTriggerStay());
+    EXPECT_TRUE(o.addComponent<ListensByBirth>().handlesTriggerStay());
+    EXPECT_FALSE(device.registry().find("Quiet")->create()->handlesTriggerStay());
+    EXPECT_TRUE(device.registry().find("ListensByBirth")->create()->handlesTriggerStay());
+}
+
+}  // namespace

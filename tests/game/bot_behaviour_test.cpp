@@ -39,6 +39,15 @@ int killNoticesFor(GameDevice& d, const std::string& name) {
     return n;
 }
 
+// The text of the notice at the top of the match canvas's kill list ("" when it is empty).
+std::string topKillNotice(GameDevice& d) {
+    engine::GameObject* list = d.device.find("/Canvas/CanvasPivot/InGameScores/Kills");
+    if (!list) return "no kill list";
+    for (engine::Transform* child : list->transform().children())
+        if (!child->gameObject().isBeingDestroyed()) return labelOf(&child->gameObject());
+    return "";
+}
+
 struct ModeCase {
     const char* mode;
     float touchRadius;
@@ -102,24 +111,25 @@ struct ChaseCase {
     bool chases;
 };
 
-TEST(BotChase, ABotChasesALockedFighterCloserThanSevenAndForgetsOneFarther) {
-    for (const ChaseCase c : {ChaseCase{6.9f, true}, ChaseCase{7.1f, false}}) {
+// The bot's own tick, with no frame in between to move either fighter.
+TEST(BotChase, ABotChasesALockedFighterCloserThanSevenAndForgetsOneSevenAway) {
+    for (const ChaseCase c : {ChaseCase{6.99f, true}, ChaseCase{7.0f, false}}) {
         SCOPED_TRACE(c.distance);
         SoloMatch m;
         ASSERT_TRUE(m.started);
         PlayerManager& bot = m.bot(0);
         PlayerManager& sam = m.human();
-        sam.transform().setPosition(bot.transform().position() + glm::vec3(c.distance, 0, 0));
-        sam.setAgentDestination(sam.transform().position());
+        // From the origin, so that the distance is the one written, to the last bit.
+        bot.transform().setPosition(glm::vec3(0.0f));
+        sam.transform().setPosition(glm::vec3(c.distance, 0.0f, 0.0f));
         bot.lockedPlayer = engine::Ref<PlayerManager>(sam);
-        holdStill(bot);
-        m.lab.frame();
+        bot.update();
         EXPECT_EQ(static_cast<bool>(bot.lockedPlayer), c.chases);
         EXPECT_EQ(attacking(bot), c.chases);
         if (c.chases) {
-            EXPECT_LT(glm::distance(bot.agentDestination(), sam.transform().position()), 0.5f);
+            EXPECT_EQ(bot.agentDestination(), sam.transform().position());
         } else {
-            m.lab.frame();  // dropping the lock was this frame's rule; the patrol comes next
+            bot.update();  // dropping the lock was this tick's rule; the patrol comes next
             EXPECT_EQ(bot.agentDestination(), bot.patrolPos);
         }
     }
@@ -159,11 +169,12 @@ TEST(BotMinions, ABotSwingsAtALockedMinionWithinTwoAndPatrolsPastOneFarther) {
     }
 }
 
-// In Arena a carrying bot is on its way to a throw point and skips the patrol; in the minion
-// modes it keeps refreshing its patrol walk while it carries.
-TEST(BotCarry, OnlyInArenaDoesACarryingBotStopPatrolling) {
+// In Arena a carrying bot is on its way to a throw point and skips the patrol until it has
+// thrown; in the minion modes it keeps refreshing its patrol walk while it carries.
+TEST(BotCarry, OnlyInArenaDoesACarryingBotStopPatrollingUntilItThrows) {
     for (const ModeCase c : {ModeCase{"classic", 0.0f}, ModeCase{"arena", 0.0f}}) {
         SCOPED_TRACE(c.mode);
+        const bool arena = std::string(c.mode) == "arena";
         SoloMatch m(c.mode);
         ASSERT_TRUE(m.started);
         PlayerManager& bot = m.bot(0);
@@ -172,10 +183,70 @@ TEST(BotCarry, OnlyInArenaDoesACarryingBotStopPatrolling) {
         grab(bot, victim);
         const glm::vec3 elsewhere = bot.transform().position() + glm::vec3(0, 0, 1);
         bot.setAgentDestination(elsewhere);
-        m.lab.frame();
-        const bool arena = std::string(c.mode) == "arena";
-        EXPECT_EQ(bot.agentDestination() == elsewhere, arena);
+        int carryingFrames = 0;
+        bool patrolled = false;
+        for (int frame = 0; frame < 60 * 6 && bot.holdingPlayer != 0; ++frame) {
+            m.lab.frame();
+            if (bot.holdingPlayer == 0) break;  // the throw's own walk is not the patrol
+            ++carryingFrames;
+            patrolled = patrolled || bot.agentDestination() != elsewhere;
+        }
+        EXPECT_EQ(bot.holdingPlayer, 0) << "the throw came";
+        EXPECT_GT(carryingFrames, 60 * 2);
+        EXPECT_EQ(patrolled, !arena);
     }
+}
+
+// After an Arena grab the bot carries its catch to the nearest throw point; from the middle of
+// the arena all four are equally near and the first is taken. The early release frees the
+// victim, resets both fighters' grab timers and sends the victim back on patrol.
+TEST(BotCarry, AnArenaGrabWalksToTheNearestThrowPointAndTheEarlyReleaseFreesTheVictim) {
+    SoloMatch m("arena");
+    ASSERT_TRUE(m.started);
+    PlayerManager& bot = m.bot(0);
+    PlayerManager& victim = m.bot(1);
+    const auto& throwPoints = m.match().throwPoints;
+    ASSERT_EQ(throwPoints.size(), 4u);
+    bot.transform().setPosition(glm::vec3(0.0f));
+    victim.transform().setPosition(glm::vec3(1.0f, 0.0f, 0.0f));
+    bot.lockedPlayer = engine::Ref<PlayerManager>(victim);
+    for (int strike = 0; strike < 200 && bot.holdingPlayer == 0; ++strike) {
+        bot.actionTimer = victim.actionTimer = 10.0f;
+        victim.Health = victim.maxHealth;
+        bot.hitMinion();
+    }
+    ASSERT_EQ(bot.holdingPlayer, victim.viewId());
+    EXPECT_EQ(bot.agentDestination(), throwPoints[0]->transform().position());
+    EXPECT_FALSE(bot.agentStopped());
+
+    m.lab.frames(30);  // the victim hangs in the hand
+    ASSERT_TRUE(victim.beingCarried);
+    bot.botReleaseDelay();
+    EXPECT_FALSE(victim.beingCarried);
+    EXPECT_FALSE(victim.carriedBy);
+    EXPECT_EQ(bot.holdingPlayer, 0);
+    EXPECT_FLOAT_EQ(bot.actionTimer, 0.0f);
+    EXPECT_FLOAT_EQ(victim.actionTimer, 0.0f);
+    EXPECT_TRUE(victim.agentActiveAndEnabled());
+    EXPECT_EQ(victim.agentDestination(), victim.patrolPos);
+    m.lab.frames(60 * 4);
+    EXPECT_FALSE(victim.onAir) << "a released fighter is never thrown after";
+    EXPECT_EQ(bot.tally.throws, 0);
+}
+
+// A bot that throws walks on to the point two ahead of it, on the ground.
+TEST(BotCarry, AfterTheThrowABotWalksToTwoAheadOfItself) {
+    SoloMatch m;
+    ASSERT_TRUE(m.started);
+    PlayerManager& bot = m.bot(0);
+    PlayerManager& victim = m.human();
+    victim.transform().setPosition(bot.transform().position() + glm::vec3(1, 0, 0));
+    grab(bot, victim);
+    ASSERT_TRUE(m.lab.runUntil([&] { return victim.onAir; }, 60 * 5));
+    glm::vec3 ahead = bot.transform().position() + 2.0f * bot.transform().forward();
+    ahead.y = 0.0f;
+    EXPECT_LT(glm::distance(bot.targetMovePos, ahead), 0.2f);
+    EXPECT_EQ(bot.agentDestination(), bot.targetMovePos);
 }
 
 // Left to themselves, Arena bots meet on their patrols, lock on by chance and trade blows.
@@ -208,7 +279,16 @@ TEST(BotDeath, AKnockedOutBotIsRemovedOnEveryDeviceWithAKillNotice) {
     for (GameDevice* d : {&m.ann, &m.ben}) {
         EXPECT_EQ(d->bots(), 4);
         EXPECT_EQ(killNoticesFor(*d, names[d]), 1) << d->device.name();
+        EXPECT_EQ(topKillNotice(*d), names[d]) << d->device.name();
     }
+    // A second knock-out goes to the top of the list, above the first.
+    PlayerManager& next = *botsOf(m.ann).front();
+    const int nextId = next.viewId();
+    const std::string nextName = next.Nickname;
+    next.Health = 0.0f;
+    ASSERT_TRUE(m.lab.runUntil([&] { return !copyOn(m.ann, nextId); }, 60));
+    EXPECT_EQ(topKillNotice(m.ann), nextName);
+    EXPECT_EQ(killNoticesFor(m.ann, names[&m.ann]), 1);
     m.lab.frames(60 * 5);
     for (GameDevice* d : {&m.ann, &m.ben})
         EXPECT_EQ(killNoticesFor(*d, names[d]), 0) << "the notice removes itself";

@@ -232,6 +232,42 @@ TEST(FighterHealth, HealthIsCappedAtBaseHealthPlusMinions) {
     EXPECT_EQ(own->Health, 4.0f);
 }
 
+// A fighter that lives on into a new scene looks straight down on arrival: with no ground
+// within five units it is put above the middle of the arena; over the floor it stays.
+TEST(FighterSceneLoad, AFighterWithNoGroundWithinFiveBelowIsMovedAboveTheMiddle) {
+    MatchLab lab;
+    GameDevice& solo = lab.add("Sam", 1, "lastman");
+    lab.boot(solo);
+    ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+    struct Case {
+        glm::vec3 at;
+        bool moved;
+    };
+    const Case cases[] = {
+        {{100.0f, 0.0f, 100.0f}, true},  // beside the floor
+        {{2.0f, -6.0f, 2.0f}, true},     // under it, nothing below
+        {{2.0f, 4.9f, 2.0f}, false},     // 5 above the floor's top, just within reach
+        {{3.0f, 0.0f, 3.0f}, false},     // standing on it
+    };
+    std::vector<engine::Ref<PlayerManager>> bots;
+    for (PlayerManager* f : solo.fighters())
+        if (f->isBot && bots.size() < std::size(cases)) bots.emplace_back(f);
+    ASSERT_EQ(bots.size(), std::size(cases));
+    for (std::size_t k = 0; k < bots.size(); ++k) {
+        bots[k]->enableAgent(false);
+        bots[k]->transform().setPosition(cases[k].at);
+        solo.device.dontDestroyOnLoad(bots[k]->gameObject());
+    }
+    ASSERT_TRUE(solo.device.scenes().loadScene("Arena-5").isOk());
+    lab.frame();
+    ASSERT_EQ(solo.device.scenes().activeSceneName(), "Arena-5");
+    for (std::size_t k = 0; k < bots.size(); ++k) {
+        ASSERT_TRUE(bots[k]) << k;
+        const glm::vec3 expected = cases[k].moved ? glm::vec3(0.0f, 5.0f, 0.0f) : cases[k].at;
+        EXPECT_EQ(bots[k]->transform().position(), expected) << k;
+    }
+}
+
 TEST(FighterRpcs, OutOfRangeMinionIdsAndGiftIndicesAreRefusedEverywhere) {
     MatchLab lab;
     GameDevice& a = lab.add("Ann", 2, "lastman");

@@ -258,6 +258,32 @@ TEST_F(SmallCrowdTest, FullCrowdRefusesAgentsUntilOneIsDisabled) {
     EXPECT_EQ(crowd->setEnabled(a, true), NavStatus::ok);
 }
 
+// Two agents walk head on along the same line; with or without sampling velocities ahead of
+// time they get past each other, never stand deeply inside each other and both arrive.
+TEST_F(CrowdTest, AgentsPassEachOtherWithOrWithoutObstacleAvoidance) {
+    for (const bool avoidance : {true, false}) {
+        SCOPED_TRACE(avoidance);
+        AgentParams params;
+        params.radius = 0.4f;
+        params.obstacleAvoidance = avoidance;
+        const glm::vec3 west{-6.0f, 0.0f, 6.0f}, east{6.0f, 0.0f, 6.02f};
+        const AgentId a = add(west, params);
+        const AgentId b = add(east, params);
+        ASSERT_EQ(crowd->setDestination(a, east), NavStatus::ok);
+        ASSERT_EQ(crowd->setDestination(b, west), NavStatus::ok);
+        float closest = 100.0f;
+        for (float t = 0.0f; t < 10.0f; t += kFrame) {
+            crowd->update(kFrame);
+            closest = std::min(closest, horizontalDistance(crowd->position(a), crowd->position(b)));
+        }
+        EXPECT_GT(closest, 0.5f * 2.0f * params.radius);
+        EXPECT_LT(horizontalDistance(crowd->position(a), east), 0.3f);
+        EXPECT_LT(horizontalDistance(crowd->position(b), west), 0.3f);
+        crowd->removeAgent(a);
+        crowd->removeAgent(b);
+    }
+}
+
 TEST_F(CrowdTest, FourHundredAgentsWalkTogether) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-18.0f, 18.0f);

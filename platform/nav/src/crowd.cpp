@@ -151,8 +151,8 @@ void Crowd::applyParams(const Slot& slot) {
     // border already lies a radius from the real wall. Arriving agents leave it out so they
     // reach a destination by the border instead of circling a little short of it. Idle agents
     // have no velocity to choose, and sampling one is the costliest part of the step.
-    params.updateFlags =
-        slot.arriving || slot.idle ? kUpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE : kUpdateFlags;
+    const bool sampling = p.obstacleAvoidance && !slot.arriving && !slot.idle;
+    params.updateFlags = sampling ? kUpdateFlags : kUpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE;
     params.obstacleAvoidanceType =
         static_cast<unsigned char>(avoidanceBandForPriority(p.avoidancePriority));
     params.queryFilterType = 0;

@@ -54,6 +54,12 @@ void NavMeshAgent::setStoppingDistance(float distance) {
     if (assignChecked(stoppingDistance_, distance, *this, "stoppingDistance")) pushParams();
 }
 
+void NavMeshAgent::setObstacleAvoidance(bool avoid) {
+    if (obstacleAvoidance_ == avoid) return;
+    obstacleAvoidance_ = avoid;
+    pushParams();
+}
+
 void NavMeshAgent::setBaseOffset(float offset) {
     if (!std::isfinite(offset)) {
         device().log().error("NavMeshAgent on '{}': baseOffset {} refused", gameObject().name(),
@@ -133,6 +139,7 @@ AgentParams NavMeshAgent::params() const {
     params.acceleration = acceleration_.value;
     params.avoidancePriority = avoidancePriority_.value;
     params.stoppingDistance = stoppingDistance_.value;
+    params.obstacleAvoidance = obstacleAvoidance_;
     return params;
 }
 

@@ -183,7 +183,8 @@ void registerNavigationTypes(engine::Registry& registry) {
         .field("avoidancePriority", &NavMeshAgent::avoidancePriority_)
         .field("stoppingDistance", &NavMeshAgent::stoppingDistance_)
         .field("baseOffset", &NavMeshAgent::baseOffset_)
-        .field("updateRotation", &NavMeshAgent::updateRotation_);
+        .field("updateRotation", &NavMeshAgent::updateRotation_)
+        .field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance_);
 }
 
 NavigationSystem& installNavigation(engine::Device& device, NavigationSettings settings) {

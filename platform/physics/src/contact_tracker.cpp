@@ -22,19 +22,19 @@ ContactEvent eventOf(const TouchingPair& p, ContactPhase phase) {
 
 }  // namespace
 
-void ContactTracker::update(std::vector<TouchingPair> touching, std::vector<ContactEvent>& out) {
+void ContactTracker::update(std::vector<TouchingPair>& touching, std::vector<ContactEvent>& out) {
     // Sorting small keys and gathering the pairs once is far cheaper than sorting the pairs.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
-    order.reserve(touching.size());
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& order = order_;
+    order.clear();
     for (std::size_t i = 0; i < touching.size(); ++i) {
         orderSides(touching[i]);
         order.emplace_back(pairKey(touching[i]), static_cast<std::uint32_t>(i));
     }
     std::sort(order.begin(), order.end());
-    std::vector<TouchingPair> now;
-    std::vector<std::uint64_t> nowKeys;
-    now.reserve(order.size());
-    nowKeys.reserve(order.size());
+    std::vector<TouchingPair>& now = next_;
+    std::vector<std::uint64_t>& nowKeys = nextKeys_;
+    now.clear();
+    nowKeys.clear();
     for (const auto& [key, index] : order) {
         if (!nowKeys.empty() && nowKeys.back() == key) continue;  // duplicates
         now.push_back(touching[index]);
@@ -56,8 +56,8 @@ void ContactTracker::update(std::vector<TouchingPair> touching, std::vector<Cont
             ++is;
         }
     }
-    current_ = std::move(now);
-    keys_ = std::move(nowKeys);
+    current_.swap(now);
+    keys_.swap(nowKeys);
 }
 
 void ContactTracker::endContactsOf(ColliderId collider, std::vector<ContactEvent>& out) {

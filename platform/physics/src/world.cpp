@@ -433,4 +433,9 @@ std::vector<ContactEvent> World::takeContactEvents() {
     return taken;
 }
 
+void World::takeContactEvents(std::vector<ContactEvent>& into) {
+    into.clear();
+    into.swap(impl_->events);
+}
+
 }  // namespace physics

@@ -83,7 +83,8 @@ struct World::Impl {
 
     // --- stepping (world_step.cpp) ---
     void step(float dt);
-    std::vector<TouchingPair> touchingPairs() const;
+    // This step's touching pairs, into `pairs` (emptied first).
+    void touchingPairs(std::vector<TouchingPair>& pairs) const;
 
     // --- queries (world_queries.cpp) ---
     void refreshAabbs();
@@ -101,6 +102,7 @@ struct World::Impl {
     SlotMap<ColliderRecord, ColliderTag> colliders;
     SlotMap<JointRecord, JointTag> joints;
     ContactTracker tracker;
+    std::vector<TouchingPair> touching;  // scratch of each step
     std::vector<ContactEvent> events;
     bool layersChanged = false;
     bool aabbsStale = false;

@@ -28,13 +28,13 @@ void World::Impl::step(float dt) {
     syncFollowers();
     // Bullet refreshes bounds at the start of a step, so moved bodies' bounds now lag behind.
     aabbsStale = true;
-    tracker.update(touchingPairs(), events);
+    touchingPairs(touching);
+    tracker.update(touching, events);
 }
 
-std::vector<TouchingPair> World::Impl::touchingPairs() const {
-    std::vector<TouchingPair> pairs;
+void World::Impl::touchingPairs(std::vector<TouchingPair>& pairs) const {
+    pairs.clear();
     const int count = dispatcher.getNumManifolds();
-    pairs.reserve(static_cast<std::size_t>(count) + dispatcher.closedFormTouches().size());
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
         const ObjectTag* a = tagOf(m.getBody0());
@@ -51,7 +51,6 @@ std::vector<TouchingPair> World::Impl::touchingPairs() const {
         if (a == nullptr || b == nullptr || !pairFilter.mayTouch(*a, *b)) continue;
         pairs.push_back({ContactKind::Trigger, a->side(), b->side()});
     }
-    return pairs;
 }
 
 }  // namespace physics

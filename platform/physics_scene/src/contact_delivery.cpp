@@ -32,15 +32,29 @@ void callComponents(engine::GameObject& object, bool ending, const Call& call) {
     }
 }
 
+bool anyHandlesStay(const engine::GameObject& object) {
+    for (const auto& component : object.components())
+        if (component->handlesTriggerStay()) return true;
+    return false;
+}
+
+// A stay nobody on either side handles need not be looked at.
+bool stayHeard(const Collider& collider) {
+    if (anyHandlesStay(collider.gameObject())) return true;
+    const Rigidbody* body = collider.attachedRigidbody();
+    return body != nullptr && &body->gameObject() != &collider.gameObject() &&
+           anyHandlesStay(body->gameObject());
+}
+
 }  // namespace
 
 void PhysicsSystem::deliverContacts() {
     if (delivering_) return;
     delivering_ = true;
     for (;;) {
-        const std::vector<ContactEvent> events = world_.takeContactEvents();
-        if (events.empty()) break;
-        for (const ContactEvent& event : events) deliver(event);
+        world_.takeContactEvents(delivery_);
+        if (delivery_.empty()) break;
+        for (const ContactEvent& event : delivery_) deliver(event);
     }
     retired_.clear();
     delivering_ = false;
@@ -62,7 +76,8 @@ void PhysicsSystem::deliver(const ContactEvent& event) {
             if (!touching_.insert(key).second) return;
             break;
         case ContactPhase::Stay:
-            if (a == nullptr || b == nullptr || !touching_.contains(key)) return;
+            if (a == nullptr || b == nullptr || (!stayHeard(*a) && !stayHeard(*b))) return;
+            if (!touching_.contains(key)) return;
             if (!canTouch(*a) || !canTouch(*b)) return;
             break;
         case ContactPhase::End:
@@ -84,7 +99,7 @@ void PhysicsSystem::notify(ContactKind kind, ContactPhase phase, Collider& self,
                 c.onTriggerEnter(other);
                 break;
             case ContactPhase::Stay:
-                c.onTriggerStay(other);
+                if (c.handlesTriggerStay()) c.onTriggerStay(other);
                 break;
             case ContactPhase::End:
                 c.onTriggerExit(other);

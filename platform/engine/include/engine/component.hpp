@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/ref.hpp"
 #include "engine/routine.hpp"
@@ -48,6 +49,10 @@ class Component : public Object {
     // Trigger and collision contacts; `other` is the other object's collider component.
     virtual void onTriggerEnter(Component& /*other*/) {}
     virtual void onTriggerStay(Component& /*other*/) {}
+    // Stays come every physics step for every touching pair: the physics layer delivers them
+    // only to components whose type handles them. Set when the component is made.
+    bool handlesTriggerStay() const { return handlesTriggerStay_; }
+    void setHandlesTriggerStay(bool handles) { handlesTriggerStay_ = handles; }
     virtual void onTriggerExit(Component& /*other*/) {}
     virtual void onCollisionEnter(Component& /*other*/) {}
 
@@ -82,8 +87,15 @@ class Component : public Object {
     bool started_ = false;
     bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
     bool detached_ = false;
+    bool handlesTriggerStay_ = true;
     int tickIndex_ = -1;  // position in the device's tick list
 };
+
+// Whether T (or a class between it and Component) overrides onTriggerStay: &T::onTriggerStay
+// names Component's own handler exactly when none does.
+template <class T>
+inline constexpr bool kHandlesTriggerStay =
+    !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Component&)>;
 
 }  // namespace engine
 

@@ -101,6 +101,7 @@ template <class T, class... Args>
 T& GameObject::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    component->setHandlesTriggerStay(kHandlesTriggerStay<T>);
     return static_cast<T&>(attach(std::move(component)));
 }
 

@@ -78,7 +78,11 @@ Registry::Builder<T> Registry::add(std::string name) {
     info->name = name;
     info->type = typeid(T);
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-        info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        info->create = [] {
+            auto component = std::make_unique<T>();
+            component->setHandlesTriggerStay(kHandlesTriggerStay<T>);
+            return std::unique_ptr<Component>(std::move(component));
+        };
     TypeInfo& ref = *info;
     byName_[name] = &ref;
     byType_[typeid(T)] = &ref;

@@ -34,6 +34,10 @@ struct AgentParams {
     // The agent brakes once the end of its path lies this close, in a straight line it can
     // see; 0 walks right onto the destination.
     float stoppingDistance = 0.0f;
+    // Sampling velocities that steer clear of neighbours ahead of time is most of a walking
+    // agent's cost. Without it the agent still keeps apart from its neighbours and is pushed out
+    // of overlaps, which serves small followers in a crowd.
+    bool obstacleAvoidance = true;
 };
 
 struct CrowdSettings {

@@ -48,6 +48,10 @@ class NavMeshAgent : public engine::Component {
     // Height of the object's origin above the mesh surface.
     float baseOffset() const { return baseOffset_; }
     void setBaseOffset(float offset);
+    // Steer clear of neighbours ahead of time (on by default); without, the agent only keeps
+    // apart from them, which costs far less.
+    bool obstacleAvoidance() const { return obstacleAvoidance_; }
+    void setObstacleAvoidance(bool avoid);
     bool updateRotation() const { return updateRotation_; }  // turn the object toward motion
     void setUpdateRotation(bool update) { updateRotation_ = update; }
 
@@ -97,6 +101,7 @@ class NavMeshAgent : public engine::Component {
     Checked<float, NonNegative> stoppingDistance_{0.0f};
     float baseOffset_ = 0.0f;
     bool updateRotation_ = true;
+    bool obstacleAvoidance_ = true;
 
     bool stopped_ = false;
     NavigationSystem* system_ = nullptr;  // the device's; it outlives every object

@@ -114,6 +114,9 @@ class World {
     void step(float dt);
     // Every event queued since the last call, in order; the queue is left empty.
     [[nodiscard]] std::vector<ContactEvent> takeContactEvents();
+    // The same into `into` (emptied first), whose storage the queue takes over in exchange: a
+    // caller that keeps one list for every step allocates nothing once it has grown.
+    void takeContactEvents(std::vector<ContactEvent>& into);
 
     // --- queries (see the poses of the last step or the last setBodyPose, whichever is later) ---
     static constexpr float kUnlimited = std::numeric_limits<float>::infinity();

@@ -148,6 +148,7 @@ class PhysicsSystem final : public engine::System {
     std::vector<std::pair<ColliderId, Collider*>> retired_;
     // Pairs whose enter was delivered and whose exit is still due.
     std::unordered_set<std::uint64_t, PairHash> touching_;
+    std::vector<ContactEvent> delivery_;  // the batch being delivered, kept between steps
     bool delivering_ = false;
 };
 
