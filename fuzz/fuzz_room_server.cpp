@@ -33,7 +33,7 @@ class ScriptedTransport final : public net::ServerTransport {
     void poll(net::ServerTransportHandler& handler) override {
         if (!connected) {
             connected = true;
-            for (net::PeerId p = 1; p <= kPeers; ++p) handler.onConnected(p);
+            for (net::PeerId p = 1; p <= kPeers; ++p) handler.onConnected(p, "fuzz");
         }
         for (const Delivery& d : pending) {
             if (!closed_[d.peer]) handler.onPacket(d.peer, d.channel, d.bytes);

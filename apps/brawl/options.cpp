@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "net/message.hpp"
+#include "net/untrusted_text.hpp"
+
 std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     CLI::App app{"brawl: a party brawler for up to four players and bots"};
     app.add_flag("--headless", out.headless,
@@ -29,7 +32,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::Range(1, 4));
     app.add_option("--name", out.name, "Your nickname (kept in the settings store)")
         ->check([](const std::string& name) {
-            return name.size() <= 32 ? std::string() : std::string("at most 32 bytes");
+            if (name.size() > net::msg::kMaxNicknameLength) return std::string("at most 32 bytes");
+            return std::string(net::textFault(name));
         });
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");
