@@ -11,6 +11,8 @@
 #include "match/loading.hpp"
 #include "match/prefs.hpp"
 #include "match/statics.hpp"
+#include "net/message.hpp"
+#include "net/untrusted_text.hpp"
 #include "netsync/network_system.hpp"
 
 namespace {
@@ -76,7 +78,8 @@ void GameManager::loadBotNames() {
         const std::size_t end = text.find_first_of("\r\n", begin);
         const std::string line =
             text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-        if (!line.empty()) botNames.push_back(line);
+        // Shown, logged and reported like a player's nickname, so held to the same rules.
+        if (!line.empty()) botNames.push_back(net::cleanName(line, net::msg::kMaxNicknameLength));
         if (end == std::string::npos) break;
         begin = end + 1;
     }
@@ -117,6 +120,7 @@ void GameManager::update() {
     const Statics& statics = Statics::of(device());
     if (n && static_cast<int>(n->client().playerCount()) >= statics.userCount && !instantiated) {
         instantiated = true;
+        instantiatedAt = device().time().unscaledTime;
         if (auto* w = waitCanvas.get()) w->setActive(false);
         InstantiatePlayers();
     }
@@ -126,8 +130,13 @@ void GameManager::update() {
 void GameManager::startPlayWhenReady() {
     const Statics& statics = Statics::of(device());
     if (statics.gameMode == 0) {
-        if (readyCount >= statics.userCount && !minionsInstantiated) {
+        if ((readyCount >= statics.userCount || spawnWaitIsOver()) && !minionsInstantiated) {
             minionsInstantiated = true;
+            if (readyCount < statics.userCount)
+                device().log().warn(
+                    "GameManager: play starts with {} of {} human fighters: the others did not "
+                    "appear within {} s, their seats stay empty",
+                    readyCount, statics.userCount, kSpawnWaitSeconds);
             device().log().debug("Play starts in frame {}", device().time().frameCount);
             if (engine::GameObject* spawner = device().find("MinionSpawner"))
                 spawner->sendMessage("spawn");
@@ -139,6 +148,10 @@ void GameManager::startPlayWhenReady() {
         minionsInstantiated = true;
         if (Loading* overlay = Loading::instance(device())) overlay->gameObject().setActive(false);
     }
+}
+
+bool GameManager::spawnWaitIsOver() const {
+    return instantiated && device().time().unscaledTime - instantiatedAt >= kSpawnWaitSeconds;
 }
 
 // ---- spawning

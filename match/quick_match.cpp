@@ -8,6 +8,8 @@
 #include "netsync/network_system.hpp"
 
 namespace {
+constexpr int kArenaScenes = 7;  // "Arena-0" to "Arena-6"
+
 net::Client* clientOf(engine::Device& device) {
     auto* network = device.findState<netsync::NetworkSystem>();
     return network != nullptr ? &network->client() : nullptr;
@@ -89,9 +91,12 @@ void QuickMatch::launch() {
 // Arena plays its seven scenes in turn on each device; the minion modes have one scene.
 std::string QuickMatch::matchScene() {
     if (Statics::of(device()).gameMode != 1) return "Match-Room for 1";
-    const int index = prefs(device()).getInt("ArenaIndex");
-    prefs(device()).setInt("ArenaIndex", index + 1);
-    return "Arena-" + std::to_string(((index % 7) + 7) % 7);
+    // The stored number may be anything another run or program left; only its place in the
+    // rotation counts, so the next one is stored in range and the +1 cannot overflow.
+    const int stored = prefs(device()).getInt("ArenaIndex");
+    const int slot = ((stored % kArenaScenes) + kArenaScenes) % kArenaScenes;
+    prefs(device()).setInt("ArenaIndex", (slot + 1) % kArenaScenes);
+    return "Arena-" + std::to_string(slot);
 }
 
 void QuickMatch::onDestroy() {
