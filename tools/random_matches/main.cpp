@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include <CLI/CLI.hpp>
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
 
 #include "engine/device.hpp"
 #include "fighters/autoplay.hpp"
@@ -40,8 +40,7 @@ struct Breach {
 };
 
 std::shared_ptr<spdlog::logger> quietLogger(const std::string& name) {
-    return std::make_shared<spdlog::logger>(name,
-                                            std::make_shared<spdlog::sinks::null_sink_mt>());
+    return std::make_shared<spdlog::logger>(name, std::make_shared<spdlog::sinks::null_sink_mt>());
 }
 
 engine::DeviceSettings deviceSettings(const Options& options, std::uint64_t seed,
@@ -105,7 +104,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("brawl-random-matches: %d matches of %d frames kept every rule\n",
-                options.matches, options.frames);
+    std::printf("brawl-random-matches: %d matches of %d frames kept every rule\n", options.matches,
+                options.frames);
     return 0;
 }

@@ -23,7 +23,8 @@ std::string keyFor(std::int32_t i) {
 }
 
 std::shared_ptr<spdlog::logger> quietLogger() {
-    return std::make_shared<spdlog::logger>("kill", std::make_shared<spdlog::sinks::null_sink_mt>());
+    return std::make_shared<spdlog::logger>("kill",
+                                            std::make_shared<spdlog::sinks::null_sink_mt>());
 }
 
 // The child writes keys forever and reports each write that returned ok through the pipe.

@@ -9,8 +9,8 @@ namespace store_kill {
 
 struct KillRound {
     bool ok = false;
-    std::string problem;        // what went wrong when not ok
-    std::size_t reported = 0;   // writes the killed writer had reported done
+    std::string problem;       // what went wrong when not ok
+    std::size_t reported = 0;  // writes the killed writer had reported done
 };
 
 // One round of the kill test in `directory` (empty, existing): a child process writes keys
