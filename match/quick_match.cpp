@@ -2,16 +2,16 @@
 
 #include "engine/device.hpp"
 #include "match/device_setup.hpp"
+#include "match/game_modes.hpp"
 #include "match/loading.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "netsync/network_system.hpp"
 
 namespace {
-constexpr int kArenaScenes = 7;  // "Arena-0" to "Arena-6"
-
 net::Client* clientOf(engine::Device& device) {
-    auto* network = device.findState<netsync::NetworkSystem>();
+    auto* network = device.findSystem<netsync::NetworkSystem>();
     return network != nullptr ? &network->client() : nullptr;
 }
 }  // namespace
@@ -28,7 +28,7 @@ void QuickMatch::start() {
     statics.minionMasters.fill(0);
     statics.listem.clear();
     if (Loading* overlay = Loading::instance(device())) overlay->gameObject().setActive(false);
-    client->setNickname(prefs(device()).getString("PlayerName"));
+    client->setNickname(prefs(device()).getString(settings_keys::kPlayerName));
     if (client->isInLobby()) {
         onConnectedToMaster();
     } else if (!client->isConnected()) {
@@ -88,15 +88,17 @@ void QuickMatch::launch() {
     load->allowSceneActivation = true;
 }
 
-// Arena plays its seven scenes in turn on each device; the minion modes have one scene.
+// A mode of rotating scenes plays them in turn on each device; the others have one scene.
 std::string QuickMatch::matchScene() {
-    if (Statics::of(device()).gameMode != 1) return "Match-Room for 1";
+    const GameModeRules& rules = gameModeRules(Statics::of(device()));
+    if (rules.rotatingScenes <= 0) return std::string(rules.scene);
     // The stored number may be anything another run or program left; only its place in the
     // rotation counts, so the next one is stored in range and the +1 cannot overflow.
-    const int stored = prefs(device()).getInt("ArenaIndex");
-    const int slot = ((stored % kArenaScenes) + kArenaScenes) % kArenaScenes;
-    prefs(device()).setInt("ArenaIndex", (slot + 1) % kArenaScenes);
-    return "Arena-" + std::to_string(slot);
+    const int n = rules.rotatingScenes;
+    const int stored = prefs(device()).getInt(settings_keys::kArenaIndex);
+    const int slot = ((stored % n) + n) % n;
+    prefs(device()).setInt(settings_keys::kArenaIndex, (slot + 1) % n);
+    return std::string(rules.scene) + std::to_string(slot);
 }
 
 void QuickMatch::onDestroy() {

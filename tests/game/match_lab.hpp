@@ -6,48 +6,36 @@
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
-
 #include "engine/device.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/prefs.hpp"
 #include "match/quick_match.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "net/memory_network.hpp"
 #include "net/server.hpp"
 #include "netsync/network_system.hpp"
+#include "support/log_recorder.hpp"
 
 namespace game_testing {
 
-// A logger whose lines a test can read back.
-struct LogLines {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
-        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(2048);
-    std::shared_ptr<spdlog::logger> logger;
+using test_support::LogRecorder;
 
-    explicit LogLines(const std::string& name)
-        : logger(std::make_shared<spdlog::logger>(name, sink)) {
-        logger->set_level(spdlog::level::debug);
-        logger->set_pattern("%l %v");
-    }
-    bool contains(const std::string& text) const {
-        for (const std::string& line : sink->last_formatted())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
+// A whole match's worth of log lines, debug ones included.
+inline LogRecorder::Options matchLog() {
+    return test_support::withDebugLines(2048);
+}
 
 // One player's device running the real game data, joined to the lab's server.
 struct GameDevice {
-    LogLines log;
+    LogRecorder log;
     engine::Device device;
 
     GameDevice(const std::string& name, std::uint64_t seed, const net::Clock& clock,
                net::Connector& connector)
-        : log(name), device(settings(name, seed, log.logger)) {
+        : log(name, matchLog()), device(settings(name, seed, log.logger)) {
         setUpGameDevice(device, {log.logger, &clock, &connector});
     }
 
@@ -61,7 +49,7 @@ struct GameDevice {
         return s;
     }
 
-    net::Client& client() { return device.findState<netsync::NetworkSystem>()->client(); }
+    net::Client& client() { return device.findSystem<netsync::NetworkSystem>()->client(); }
     Statics& statics() { return Statics::of(device); }
     GameManager* match() { return GameManager::Instance(device); }
 
@@ -104,7 +92,7 @@ class MatchLab {
 
     net::ManualClock clock;
     net::MemoryNetwork network;
-    LogLines serverLog{"server"};
+    LogRecorder serverLog{"server", matchLog()};
     std::unique_ptr<net::ServerTransport> serverTransport;
     net::Server server;
     std::unique_ptr<net::Connector> connector;
@@ -116,10 +104,10 @@ class MatchLab {
         auto d = std::make_unique<GameDevice>(nickname, 100 + devices.size(), clock, *connector);
         selectGameMode(d->statics(), mode);
         LaunchSettings::of(d->device).humans = humans;
-        prefs(d->device).setString("PlayerName", nickname);
+        prefs(d->device).setString(settings_keys::kPlayerName, nickname);
         // A returning player: the first-time tutorials would pause play.
-        prefs(d->device).setInt("NotFirstTime1", 1);
-        prefs(d->device).setInt("NotFirstTime2", 1);
+        prefs(d->device).setInt(settings_keys::kFirstMatchTutorialShown, 1);
+        prefs(d->device).setInt(settings_keys::kFirstMinionTutorialShown, 1);
         devices.push_back(std::move(d));
         return *devices.back();
     }

@@ -4,6 +4,7 @@
 #include <spdlog/sinks/null_sink.h>
 
 #include "match/match_record.hpp"
+#include "match/settings_keys.hpp"
 #include "match_lab.hpp"
 #include "net/untrusted_text.hpp"
 
@@ -27,11 +28,11 @@ TEST(ArenaRotation, AnyStoredIndexPicksASceneAndStoresTheNextInRange) {
         SCOPED_TRACE(c.stored);
         MatchLab lab;
         GameDevice& solo = lab.add("Sam", 1, "arena");
-        prefs(solo.device).setInt("ArenaIndex", c.stored);
+        prefs(solo.device).setInt(settings_keys::kArenaIndex, c.stored);
         lab.boot(solo);
         ASSERT_TRUE(lab.runUntil([&] { return solo.match() != nullptr; }));
         EXPECT_EQ(solo.device.scenes().activeSceneName(), c.scene);
-        EXPECT_EQ(prefs(solo.device).getInt("ArenaIndex"), c.next);
+        EXPECT_EQ(prefs(solo.device).getInt(settings_keys::kArenaIndex), c.next);
     }
 }
 
@@ -40,7 +41,7 @@ TEST(ArenaRotation, AnyStoredIndexPicksASceneAndStoresTheNextInRange) {
 TEST(UntrustedNames, AStoredNicknameThatIsNotCleanReachesTheReportMended) {
     MatchLab lab;
     GameDevice& solo = lab.add("Sam");
-    prefs(solo.device).setString("PlayerName", "Ann\xFF\x1B[2J");
+    prefs(solo.device).setString(settings_keys::kPlayerName, "Ann\xFF\x1B[2J");
     lab.boot(solo);
     ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
     lab.frames(10);

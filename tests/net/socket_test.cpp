@@ -151,7 +151,7 @@ TEST(Loopback, DestroyAllIsRefusedForAMemberAndDoneForTheMaster) {
 }
 
 TEST(Loopback, AnEmptyAddressStartsAnEmbeddedServer) {
-    LogRecorder log("solo");
+    LogRecorder log("solo", withDebugLines());
     EnetConnector connector(log.logger);
     SteadyClock clock;
     Device solo("solo", clock, connector);

@@ -149,7 +149,7 @@ TEST(LogGrowth, ConnectionLinesOfManyPeersAreRateLimited) {
     }
     lab.run(milliseconds(500));
     ASSERT_EQ(lab.server.stats().sessions, 600U);
-    EXPECT_LT(lab.serverLog.counter->lines, 300U) << "600 hellos, each a line before";
+    EXPECT_LT(lab.serverLog.written(), 300U) << "600 hellos, each a line before";
     lab.run(seconds(2));
     Device& late = lab.connected("late");
     EXPECT_TRUE(late.client.isInLobby());
@@ -166,13 +166,13 @@ TEST(LogGrowth, ARoomMateSendingJunkRpcsCostsTheClientAFewLinesASecond) {
     rogue.client.send(msg::Hello{msg::kProtocolVersion, "brawl", "1.1", "rogue"});
     rogue.client.send(msg::JoinRandom{});
     ASSERT_TRUE(lab.runUntil([&] { return rogue.client.last<msg::RoomJoined>() != nullptr; }));
-    const std::size_t before = a.log.counter->lines;
+    const std::size_t before = a.log.written();
     for (int tick = 0; tick < 200; ++tick) {  // two seconds of junk, 300 a second
         for (int i = 0; i < 3; ++i) rogue.client.send(msg::Rpc{0, view, "junk", {}});
         lab.step(milliseconds(10));
     }
     lab.run(milliseconds(100));
-    const std::size_t lines = a.log.counter->lines - before;
+    const std::size_t lines = a.log.written() - before;
     EXPECT_GE(lines, 10U);
     EXPECT_LE(lines, 14U) << "a burst of ten, then one a second";
     EXPECT_TRUE(a.log.contains("more since the last line"));

@@ -105,7 +105,7 @@ class SceneDataTest : public UiTest {
             data = std::make_unique<engine::Device>(settings(folder.path()));
             installUi(*data);
             registerMenuProbe(data->registry());
-            dataUi = data->findState<UiSystem>();
+            dataUi = data->findSystem<UiSystem>();
         }
         return *data;
     }
@@ -118,7 +118,7 @@ class SceneDataTest : public UiTest {
         data->tick(1.0f / 60.0f);
     }
 
-    TempFolder folder;
+    TempDirectory folder;
     std::unique_ptr<engine::Device> data;
     UiSystem* dataUi = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "match/game_manager.hpp"
 #include "match/match_invariants.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "match/quick_match.hpp"
 #include "match/statics.hpp"
 #include "net/memory_network.hpp"
@@ -64,9 +65,9 @@ std::optional<Breach> playOne(const Options& options, std::uint64_t seed) {
     engine::Device device(deviceSettings(options, seed, logger));
     setUpGameDevice(device, {logger, &clock, connector.get()});
     selectGameMode(Statics::of(device), kModes[seed % 3]);
-    prefs(device).setString("PlayerName", "Pilot");
-    prefs(device).setInt("NotFirstTime1", 1);
-    prefs(device).setInt("NotFirstTime2", 1);
+    prefs(device).setString(settings_keys::kPlayerName, "Pilot");
+    prefs(device).setInt(settings_keys::kFirstMatchTutorialShown, 1);
+    prefs(device).setInt(settings_keys::kFirstMinionTutorialShown, 1);
     installAutoplay(device);
     device.scenes().loadScene("Loading");
     for (int frame = 0; frame < options.frames; ++frame) {

@@ -14,6 +14,7 @@
 #include "match/game_manager.hpp"
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "match/quick_match.hpp"
 #include "match/statics.hpp"
 #include "net/enet_connector.hpp"
@@ -49,7 +50,7 @@ bool playOneMatch(const GameClientOptions& options, int index, Tally& tally,
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = std::min(options.count, kHumansPerRoom);
-    prefs(device).setString("PlayerName", "pilot-" + std::to_string(index));
+    prefs(device).setString(settings_keys::kPlayerName, "pilot-" + std::to_string(index));
     installAutoplay(device);
     device.scenes().loadScene("Loading");
     int played = 0;
