@@ -14,7 +14,7 @@
 #include "match/prefs.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
-#include "net/message.hpp"
+#include "net/limits.hpp"
 #include "net/untrusted_text.hpp"
 #include "netsync/network_system.hpp"
 

@@ -6,7 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "match/game_modes.hpp"
-#include "net/message.hpp"
+#include "net/limits.hpp"
 #include "net/untrusted_text.hpp"
 
 namespace {

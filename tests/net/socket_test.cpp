@@ -2,6 +2,7 @@
 // in-memory network, end to end through ENet.
 #include <gtest/gtest.h>
 
+#include "net/message.hpp"
 #include "socket_lab.hpp"
 
 namespace net::testing {

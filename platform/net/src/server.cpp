@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "line_limiter.hpp"
+#include "net/packet_codec.hpp"
 #include "net/untrusted_text.hpp"
 #include "outbox.hpp"
 #include "room_directory.hpp"
