@@ -147,7 +147,8 @@ class Honest final : public net::ClientListener {
         }
         if (!fullSince_ && client_->playerCount() == kRoomSize) fullSince_ = now;
         if (fullSince_ && seconds(now - *fullSince_) >= options_.matchSeconds) {
-            if (client_->isMasterClient()) ++tally_.matchesDone;
+            // The room's first member counts it; the master passes on as members leave.
+            if (client_->localActor() == 1) ++tally_.matchesDone;
             fullSince_.reset();
             client_->leaveRoom();
         }
