@@ -28,6 +28,7 @@ constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr auto kFrame = std::chrono::microseconds(16667);
 constexpr int kHumansPerRoom = 4;
 constexpr int kGiveUpFrames = 60 * 60;  // a device that never gets into a match
+constexpr auto kStagger = std::chrono::milliseconds(1500);
 
 engine::DeviceSettings deviceSettings(int index, std::shared_ptr<spdlog::logger> logger) {
     engine::DeviceSettings s;
@@ -74,6 +75,9 @@ void runGameClients(const GameClientOptions& options, Tally& tally, std::stop_to
     for (int i = 0; i < options.count; ++i) {
         devices.emplace_back([&options, &tally, i, stop] {
             while (!stop.stop_requested()) {
+                // Devices that all look for a room at once each make their own and wait
+                // there: they set out one after another, as players do.
+                std::this_thread::sleep_for(kStagger * (i % kHumansPerRoom));
                 if (playOneMatch(options, i, tally, stop)) ++tally.gameMatchesDone;
             }
         });
