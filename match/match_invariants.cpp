@@ -29,9 +29,11 @@ void checkRegistry(const Statics& statics, const Fighters& fighters,
     }
 }
 
-int minionsOf(const Statics& statics, int view) {
+// The minions that have joined the fighter. The registry may name it a frame earlier: a
+// minion follows a change of master on its next frame.
+int minionsHeldBy(const PlayerManager& fighter) {
     int count = 0;
-    for (const int master : statics.minionMasters) count += master == view ? 1 : 0;
+    for (const auto& minion : fighter.minions) count += minion ? 1 : 0;
     return count;
 }
 
@@ -50,14 +52,14 @@ void checkCarry(int view, const PlayerManager& fighter, const Fighters& fighters
     }
 }
 
-void checkFighter(const Statics& statics, int view, const PlayerManager& fighter,
-                  const Fighters& fighters, std::vector<std::string>& out) {
+void checkFighter(int view, const PlayerManager& fighter, const Fighters& fighters,
+                  std::vector<std::string>& out) {
     checkCarry(view, fighter, fighters, out);
     if (fighter.Health > fighter.maxHealth)
         out.push_back(fmt::format("fighter {} has health {} above its ceiling {}", view,
                                   fighter.Health, fighter.maxHealth));
-    if (const int held = minionsOf(statics, view); fighter.minionCount != held)
-        out.push_back(fmt::format("fighter {} counts {} minions, the registry gives it {}", view,
+    if (const int held = minionsHeldBy(fighter); fighter.minionCount != held)
+        out.push_back(fmt::format("fighter {} counts {} minions and holds {}", view,
                                   fighter.minionCount, held));
     if (const float y = fighter.transform().position().y; y < MatchInvariants::kFloorY)
         out.push_back(fmt::format("fighter {} is at height {}, under the floor", view, y));
@@ -70,7 +72,6 @@ std::vector<std::string> MatchInvariants::breaches(engine::Device& device) {
     const Statics& statics = Statics::of(device);
     const Fighters fighters = liveFighters(device);
     checkRegistry(statics, fighters, out);
-    for (const auto& [view, fighter] : fighters)
-        checkFighter(statics, view, *fighter, fighters, out);
+    for (const auto& [view, fighter] : fighters) checkFighter(view, *fighter, fighters, out);
     return out;
 }

@@ -7,7 +7,7 @@
 
 // Rules every frame of a match keeps on every device, whatever the fighters do: the minion
 // registry names live fighters, carriers and carried fighters agree, health stays under its
-// ceiling, group sizes match the registry and nobody falls through the ground. A broken rule
+// ceiling, group sizes match the minions held and nobody falls through the ground. A broken rule
 // is one line naming the fighter and the values.
 struct MatchInvariants {
     // The ground's top is at height 0 and a fighter stands on it; one this far under it has

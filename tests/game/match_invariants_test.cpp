@@ -40,7 +40,7 @@ TEST(MatchInvariants, EachRuleFiresOnAStateThatBreaksIt) {
          [](Statics&, PlayerManager& a, PlayerManager&) { a.Health = a.maxHealth + 1.0f; },
          "above its ceiling"},
         {"group", [](Statics&, PlayerManager& a, PlayerManager&) { a.minionCount = 3; },
-         "counts 3 minions, the registry gives it 0"},
+         "counts 3 minions and holds 0"},
         {"floor",
          [](Statics&, PlayerManager& a, PlayerManager&) {
              a.transform().setPosition({0.0f, -10.0f, 0.0f});

@@ -18,7 +18,7 @@ namespace net {
 
 namespace {
 
-enum class Phase : std::uint8_t { AwaitHello, Lobby, InRoom };
+enum class SessionPhase : std::uint8_t { AwaitHello, Lobby, InRoom };
 
 struct Session {
     Session(PeerId p, std::string_view from, const ServerConfig& config, TimePoint now)
@@ -31,7 +31,7 @@ struct Session {
 
     PeerId peer;
     std::string address;
-    Phase phase = Phase::AwaitHello;
+    SessionPhase phase = SessionPhase::AwaitHello;
     bool admitted = false;  // counted against maxClients
     bool closing = false;   // refused: forgotten once its packet is handled
     std::string pool;
@@ -196,14 +196,14 @@ class Server::Core final : public ServerTransportHandler {
 
     void dispatch(Session& session, const DecodedMessage& decoded) {
         const bool hello = std::holds_alternative<msg::Hello>(decoded.message);
-        if (session.phase == Phase::AwaitHello && !hello) {
+        if (session.phase == SessionPhase::AwaitHello && !hello) {
             return complain(session, fmt::format("{} before hello", messageName(decoded.message)));
         }
         std::visit(Dispatch{*this, session, decoded}, decoded.message);
     }
 
     void onHello(Session& session, const msg::Hello& m) {
-        if (session.phase != Phase::AwaitHello) return complain(session, "second hello");
+        if (session.phase != SessionPhase::AwaitHello) return complain(session, "second hello");
         if (m.protocol != msg::kProtocolVersion) {
             return refuse(session, msg::Failure::ProtocolMismatch,
                           fmt::format("protocol {} is not {}", m.protocol, msg::kProtocolVersion));
@@ -219,7 +219,7 @@ class Server::Core final : public ServerTransportHandler {
         }
         ++admitted_;
         session.admitted = true;
-        session.phase = Phase::Lobby;
+        session.phase = SessionPhase::Lobby;
         session.pool = poolKey(m);
         session.nickname = m.nickname;
         send(session, Channel::Reliable, msg::Welcome{});
@@ -243,7 +243,7 @@ class Server::Core final : public ServerTransportHandler {
     }
 
     void onJoinRandom(Session& session) {
-        if (session.phase != Phase::Lobby) return complain(session, "join while in a room");
+        if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
         Room* room = rooms_.findJoinable(session.pool);
         if (room == nullptr) {
             send(session, Channel::Reliable,
@@ -255,7 +255,8 @@ class Server::Core final : public ServerTransportHandler {
     }
 
     void onCreateRoom(Session& session, const msg::CreateRoom& m) {
-        if (session.phase != Phase::Lobby) return complain(session, "create while in a room");
+        if (session.phase != SessionPhase::Lobby)
+            return complain(session, "create while in a room");
         auto fail = [&](msg::Failure code, std::string text) {
             send(session, Channel::Reliable,
                  msg::JoinFailed{msg::Operation::CreateRoom, code, std::move(text)});
@@ -277,7 +278,7 @@ class Server::Core final : public ServerTransportHandler {
     }
 
     void onLeaveRoom(Session& session) {
-        if (session.phase != Phase::InRoom) return complain(session, "leave outside a room");
+        if (session.phase != SessionPhase::InRoom) return complain(session, "leave outside a room");
         leave(session);
         send(session, Channel::Reliable, msg::RoomLeft{});
         send(session, Channel::Reliable, msg::Welcome{});
@@ -400,7 +401,7 @@ class Server::Core final : public ServerTransportHandler {
     void join(Session& session, Room& room) {
         session.actor = room.add(session.peer);
         session.room = &room;
-        session.phase = Phase::InRoom;
+        session.phase = SessionPhase::InRoom;
         msg::RoomJoined joined{room.name(),
                                session.actor,
                                room.master(),
@@ -434,7 +435,7 @@ class Server::Core final : public ServerTransportHandler {
         room.removeObjectsOf(actor);
         session.room = nullptr;
         session.actor = kNoActor;
-        session.phase = Phase::Lobby;
+        session.phase = SessionPhase::Lobby;
         if (room.empty()) {
             lifecycle(spdlog::level::info, fmt::format("room '{}' closed", escaped(room.name())));
             rooms_.remove(room);
@@ -473,7 +474,7 @@ class Server::Core final : public ServerTransportHandler {
             const PeerId peer = awaitingHello_.front().peer;
             awaitingHello_.pop_front();
             auto it = sessions_.find(peer);
-            if (it == sessions_.end() || it->second.phase != Phase::AwaitHello) continue;
+            if (it == sessions_.end() || it->second.phase != SessionPhase::AwaitHello) continue;
             ++turnedAway_.silent;
             transport_.disconnect(peer);
             eraseSession(peer);
