@@ -1,11 +1,18 @@
-// Arbitrary traffic from three peers into a room server: it must never crash, and everything it
-// sends must be a packet that decodes. The input is a run of packets, each a peer byte (its
-// low bits the peer, bit 7 the unreliable channel), a length byte and that many bytes; the
-// server steps after each one, with the clock 10 ms on.
+// Arbitrary traffic from three peer slots into a room server: it must never crash, and
+// everything it sends must be a packet that decodes, to a peer it knows. The input is a run of
+// records, each a head byte and what it needs:
+// - bits 0-1: the slot (taken modulo three); bit 7: the unreliable channel;
+// - bits 4-6: what happens. 0-3: a packet, a two-byte little-endian length and that many
+//   bytes follow (so packets of any size up to 64 KiB reach the server); 4: the slot's peer
+//   goes away (closed or timed out, by bit 2); 5: the slot connects anew (a fresh peer; an
+//   old one still there is reported gone first); 6: the clock moves on by the next byte
+//   times 100 ms (silent peers time out); 7: the server steps twice.
+// The server steps after every record, with the clock 10 ms on.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include <spdlog/sinks/null_sink.h>
@@ -16,44 +23,73 @@
 
 namespace {
 
-constexpr net::PeerId kPeers = 3;
+constexpr std::size_t kSlots = 3;
 
-struct Delivery {
-    net::PeerId peer;
-    net::Channel channel;
-    std::vector<std::uint8_t> bytes;
+enum class Kind : std::uint8_t { Packet, Leave, Join };
+
+struct Event {
+    Kind kind;
+    std::size_t slot;
+    net::Channel channel = net::Channel::Reliable;
+    net::LinkLoss loss = net::LinkLoss::ClosedByPeer;
+    std::vector<std::uint8_t> bytes{};
 };
 
 // Hands the server what the input says, and checks what it sends.
 class ScriptedTransport final : public net::ServerTransport {
   public:
-    std::vector<Delivery> pending;
-    bool connected = false;
+    std::vector<Event> pending;
 
     void poll(net::ServerTransportHandler& handler) override {
-        if (!connected) {
-            connected = true;
-            for (net::PeerId p = 1; p <= kPeers; ++p) handler.onConnected(p);
+        if (nextId_ == 1) {
+            for (std::size_t s = 0; s < kSlots; ++s) connect(s, handler);
         }
-        for (const Delivery& d : pending) {
-            if (!closed_[d.peer]) handler.onPacket(d.peer, d.channel, d.bytes);
-        }
+        for (const Event& e : pending) handle(e, handler);
         pending.clear();
     }
     bool send(net::PeerId peer, net::Channel, std::span<const std::uint8_t> bytes) override {
-        if (peer < 1 || peer > kPeers) __builtin_trap();
+        if (peer == 0 || peer >= nextId_) __builtin_trap();
         if (net::decodePacket(bytes, net::PacketLimits{}, decoded_) != net::Status::Ok)
             __builtin_trap();
-        return !closed_[peer];
+        return open_.contains(peer);
     }
     void flush() override {}
-    void disconnect(net::PeerId peer) override {
-        if (peer >= 1 && peer <= kPeers) closed_[peer] = true;
-    }
+    void disconnect(net::PeerId peer) override { open_.erase(peer); }
     net::TrafficStats stats() const override { return {}; }
 
   private:
-    bool closed_[kPeers + 1] = {};
+    void connect(std::size_t slot, net::ServerTransportHandler& handler) {
+        const net::PeerId peer = nextId_++;
+        slots_[slot] = peer;
+        open_.insert(peer);
+        handler.onConnected(peer, "fuzz");
+    }
+    void handle(const Event& e, net::ServerTransportHandler& handler) {
+        const net::PeerId peer = slots_[e.slot];
+        const bool up = open_.contains(peer);
+        switch (e.kind) {
+            case Kind::Packet:
+                if (up) handler.onPacket(peer, e.channel, e.bytes);
+                break;
+            case Kind::Leave:
+                if (up) {
+                    open_.erase(peer);
+                    handler.onDisconnected(peer, e.loss);
+                }
+                break;
+            case Kind::Join:
+                if (up) {
+                    open_.erase(peer);
+                    handler.onDisconnected(peer, net::LinkLoss::Timeout);
+                }
+                connect(e.slot, handler);
+                break;
+        }
+    }
+
+    net::PeerId nextId_ = 1;
+    net::PeerId slots_[kSlots] = {};
+    std::unordered_set<net::PeerId> open_;
     std::vector<net::DecodedMessage> decoded_;
 };
 
@@ -68,16 +104,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.limits.maxRooms = 2;
     net::Server server(transport, config, net::ServerDependencies{log, &clock});
     std::size_t at = 0;
-    while (at + 2 <= size) {
-        const std::uint8_t head = data[at];
-        const std::size_t length = data[at + 1];
-        at += 2;
-        if (at + length > size) break;
-        transport.pending.push_back(
-            {static_cast<net::PeerId>(head % kPeers + 1),
-             (head & 0x80) != 0 ? net::Channel::Unreliable : net::Channel::Reliable,
-             std::vector<std::uint8_t>(data + at, data + at + length)});
-        at += length;
+    while (at < size) {
+        const std::uint8_t head = data[at++];
+        const std::size_t slot = (head & 0x03u) % kSlots;
+        const unsigned kind = (head >> 4) & 0x07u;
+        if (kind <= 3) {
+            if (at + 2 > size) break;
+            const std::size_t length = data[at] | (static_cast<std::size_t>(data[at + 1]) << 8);
+            at += 2;
+            if (at + length > size) break;
+            transport.pending.push_back(
+                {Kind::Packet, slot,
+                 (head & 0x80u) != 0 ? net::Channel::Unreliable : net::Channel::Reliable,
+                 net::LinkLoss::ClosedByPeer,
+                 std::vector<std::uint8_t>(data + at, data + at + length)});
+            at += length;
+        } else if (kind == 4) {
+            transport.pending.push_back(
+                {Kind::Leave, slot, net::Channel::Reliable,
+                 (head & 0x04u) != 0 ? net::LinkLoss::Timeout : net::LinkLoss::ClosedByPeer});
+        } else if (kind == 5) {
+            transport.pending.push_back({Kind::Join, slot});
+        } else if (kind == 6) {
+            if (at >= size) break;
+            clock.advance(std::chrono::milliseconds(100) * data[at++]);
+        } else {
+            server.step();
+        }
         server.step();
         clock.advance(std::chrono::milliseconds(10));
     }

@@ -1,5 +1,5 @@
-// Writes seed sessions for fuzz_room_server into the folder given: scripts of packets from
-// three peers (see fuzz_room_server.cpp for the layout) that play a short match.
+// Writes seed sessions for fuzz_room_server into the folder given: scripts of packets and link
+// events from three peers (see fuzz_room_server.cpp for the layout) that play short matches.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,10 +18,21 @@ struct Script {
         std::vector<std::uint8_t> packet;
         net::WireWriter out(packet);
         net::encodeMessage(out, message);
-        if (packet.size() > 255) return;
+        raw(peer, packet, unreliable);
+    }
+    void raw(int peer, const std::vector<std::uint8_t>& packet, bool unreliable = false) {
         bytes.push_back(static_cast<std::uint8_t>(peer | (unreliable ? 0x80 : 0)));
-        bytes.push_back(static_cast<std::uint8_t>(packet.size()));
+        bytes.push_back(static_cast<std::uint8_t>(packet.size() & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(packet.size() >> 8));
         bytes.insert(bytes.end(), packet.begin(), packet.end());
+    }
+    void leave(int peer, bool timeout = false) {
+        bytes.push_back(static_cast<std::uint8_t>(peer | 0x40 | (timeout ? 0x04 : 0)));
+    }
+    void rejoin(int peer) { bytes.push_back(static_cast<std::uint8_t>(peer | 0x50)); }
+    void wait(std::uint8_t tenthsOfASecond) {
+        bytes.push_back(0x60);
+        bytes.push_back(tenthsOfASecond);
     }
 };
 
@@ -47,13 +58,32 @@ std::vector<Script> scripts() {
     match.add(1, msg::DestroyAll{});
     match.add(2, msg::LeaveRoom{});
 
+    // Members leave and come back mid-match, a large record and an oversized packet arrive,
+    // and a peer that says nothing is let go.
+    Script churn;
+    for (int peer = 0; peer < 3; ++peer)
+        churn.add(peer, msg::Hello{msg::kProtocolVersion, "brawl", "1.1", "p"});
+    churn.add(0, msg::CreateRoom{"", 4, true, true});
+    churn.add(1, msg::JoinRandom{});
+    churn.add(0, msg::Spawn{0, "Fighter", {}, glm::quat(1, 0, 0, 0), {1001}, false, {}});
+    churn.add(1, msg::Rpc{0, 1001, "say", {std::string(600, 'x')}});
+    churn.leave(0);
+    churn.add(1, msg::Rpc{0, 1001, "say", {std::string("after")}});
+    churn.rejoin(0);
+    churn.add(0, msg::Hello{msg::kProtocolVersion, "brawl", "1.1", "back"});
+    churn.add(0, msg::JoinRandom{});
+    churn.leave(1, true);
+    churn.raw(2, std::vector<std::uint8_t>(5000, 0x12));
+    churn.rejoin(2);
+    churn.wait(60);
+
     Script refused;
     refused.add(0, msg::Hello{99, "brawl", "1.1", "old"});
     refused.add(1, msg::JoinRandom{});
     refused.add(2, msg::Hello{msg::kProtocolVersion, "brawl", "1.1", "p"});
     refused.add(2, msg::CreateRoom{"same", 2, true, true});
     refused.add(2, msg::CreateRoom{"same", 2, true, true});
-    return {match, refused};
+    return {match, refused, churn};
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "match/prefs.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
+#include "net/limits.hpp"
+#include "net/untrusted_text.hpp"
 #include "netsync/network_system.hpp"
 
 namespace {
@@ -78,7 +80,8 @@ void GameManager::loadBotNames() {
         const std::size_t end = text.find_first_of("\r\n", begin);
         const std::string line =
             text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-        if (!line.empty()) botNames.push_back(line);
+        // Shown, logged and reported like a player's nickname, so held to the same rules.
+        if (!line.empty()) botNames.push_back(net::cleanName(line, net::msg::kMaxNicknameLength));
         if (end == std::string::npos) break;
         begin = end + 1;
     }
@@ -119,6 +122,7 @@ void GameManager::update() {
     const Statics& statics = Statics::of(device());
     if (n && static_cast<int>(n->client().playerCount()) >= statics.userCount && !instantiated) {
         instantiated = true;
+        instantiatedAt = device().time().unscaledTime;
         if (auto* w = waitCanvas.get()) w->setActive(false);
         InstantiatePlayers();
     }
@@ -129,8 +133,13 @@ void GameManager::startPlayWhenReady() {
     const Statics& statics = Statics::of(device());
     const GameModeRules& rules = gameModeRules(statics);
     if (rules.minions) {
-        if (readyCount >= statics.userCount && !minionsInstantiated) {
+        if ((readyCount >= statics.userCount || spawnWaitIsOver()) && !minionsInstantiated) {
             minionsInstantiated = true;
+            if (readyCount < statics.userCount)
+                device().log().warn(
+                    "GameManager: play starts with {} of {} human fighters: the others did not "
+                    "appear within {} s, their seats stay empty",
+                    readyCount, statics.userCount, kSpawnWaitSeconds);
             device().log().debug("Play starts in frame {}", device().time().frameCount);
             if (engine::GameObject* spawner = device().find("MinionSpawner"))
                 spawner->sendMessage("spawn");
@@ -142,6 +151,10 @@ void GameManager::startPlayWhenReady() {
         minionsInstantiated = true;
         if (Loading* overlay = Loading::instance(device())) overlay->gameObject().setActive(false);
     }
+}
+
+bool GameManager::spawnWaitIsOver() const {
+    return instantiated && device().time().unscaledTime - instantiatedAt >= kSpawnWaitSeconds;
 }
 
 // ---- spawning

@@ -21,6 +21,9 @@ class GiftBoxScript;
 class GameManager : public engine::Component, public net::ClientListener {
   public:
     static constexpr int kSeats = 7;
+    // How long play waits, once this device has spawned, for the other members' fighters: a
+    // member whose fighter never comes must not hold everyone at the start.
+    static constexpr double kSpawnWaitSeconds = 10.0;
 
     // Per device: the match manager of the running match scene (kept after the scene ends
     // until the next one replaces it).
@@ -52,6 +55,7 @@ class GameManager : public engine::Component, public net::ClientListener {
     engine::TemplateRef playerPrefab;            // data
     engine::Ref<engine::GameObject> waitCanvas;  // data
     bool instantiated = false;
+    double instantiatedAt = 0.0;  // unscaled seconds
 
     // The fighter creation counter of this device: the next fighter's room index.
     static int& instaCount(engine::Device& device);
@@ -80,6 +84,7 @@ class GameManager : public engine::Component, public net::ClientListener {
     void shufflePalette();
     void loadBotNames();
     void startPlayWhenReady();
+    bool spawnWaitIsOver() const;
     net::Subscription roomEvents_;
 };
 

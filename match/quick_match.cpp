@@ -92,10 +92,13 @@ void QuickMatch::launch() {
 std::string QuickMatch::matchScene() {
     const GameModeRules& rules = gameModeRules(Statics::of(device()));
     if (rules.rotatingScenes <= 0) return std::string(rules.scene);
-    const int index = prefs(device()).getInt(settings_keys::kArenaIndex);
-    prefs(device()).setInt(settings_keys::kArenaIndex, index + 1);
+    // The stored number may be anything another run or program left; only its place in the
+    // rotation counts, so the next one is stored in range and the +1 cannot overflow.
     const int n = rules.rotatingScenes;
-    return std::string(rules.scene) + std::to_string(((index % n) + n) % n);
+    const int stored = prefs(device()).getInt(settings_keys::kArenaIndex);
+    const int slot = ((stored % n) + n) % n;
+    prefs(device()).setInt(settings_keys::kArenaIndex, (slot + 1) % n);
+    return std::string(rules.scene) + std::to_string(slot);
 }
 
 void QuickMatch::onDestroy() {

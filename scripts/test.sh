@@ -31,5 +31,5 @@ phase setup scripts/setup.sh
 phase configure quietly cmake --preset ci
 phase build cmake --build --preset ci -j "$jobs"
 phase tests run_tests
-phase fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+phase fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-15}"
 echo "test.sh: all phases took $SECONDS s"

@@ -34,6 +34,10 @@ void addLimits(CLI::App& app, net::ServerLimits& limits) {
                    "Messages a client may send per second")
         ->check(CLI::Range(1.0, 1'000'000.0))
         ->capture_default_str();
+    app.add_option("--max-per-address", limits.maxPeersPerAddress,
+                   "Connections one IP address may hold at once (0: no limit)")
+        ->check(CLI::Range(std::size_t{0}, kMaxClients))
+        ->capture_default_str();
     app.add_option("--max-objects", limits.maxObjectsPerRoom, "Networked objects a room may hold")
         ->check(CLI::Range(1, 100'000))
         ->capture_default_str();
@@ -78,5 +82,6 @@ net::EnetServerOptions transportOptions(const ServerOptions& options) {
     t.bindAddress = options.bindAddress;
     t.port = options.port;
     t.maxPeers = net::peerTableFor(options.config.limits.maxClients);
+    t.maxPeersPerAddress = net::peersPerAddressFor(options.config.limits.maxPeersPerAddress);
     return t;
 }

@@ -93,7 +93,9 @@ void skipFirstTimeTutorials(engine::Device& device) {
 
 bool writeReport(const std::string& path, const MatchRecord& record) {
     std::ofstream out(path);
-    out << toJson(record).dump(2) << '\n';
+    // Names reach the record from other players and the store: a byte that is not UTF-8 is
+    // written as U+FFFD rather than making the writer throw.
+    out << toJson(record).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return static_cast<bool>(out);
 }
 

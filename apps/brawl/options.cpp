@@ -6,6 +6,8 @@
 #include <CLI/CLI.hpp>
 
 #include "match/game_modes.hpp"
+#include "net/limits.hpp"
+#include "net/untrusted_text.hpp"
 
 namespace {
 std::vector<std::string> modeNames() {
@@ -42,7 +44,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::Range(1, 4));
     app.add_option("--name", out.name, "Your nickname (kept in the settings store)")
         ->check([](const std::string& name) {
-            return name.size() <= 32 ? std::string() : std::string("at most 32 bytes");
+            if (name.size() > net::msg::kMaxNicknameLength) return std::string("at most 32 bytes");
+            return std::string(net::textFault(name));
         });
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");

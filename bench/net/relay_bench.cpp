@@ -516,6 +516,7 @@ int main(int argc, char** argv) {
     net::ServerConfig config;
     config.limits.maxClients = static_cast<std::size_t>(clients);
     config.limits.maxRooms = static_cast<std::size_t>(options.rooms);
+    config.limits.maxPeersPerAddress = 0;  // every client comes from loopback
     config.tick = std::chrono::milliseconds(options.tickMs);
     config.coalesce = !options.plain;
     net::EnetServerOptions transportOptions;

@@ -22,6 +22,7 @@ class SocketLab {
     explicit SocketLab(ServerConfig config = {}, EnetLimits limits = {}) {
         EnetServerOptions options;
         options.maxPeers = peerTableFor(config.limits.maxClients);
+        options.maxPeersPerAddress = peersPerAddressFor(config.limits.maxPeersPerAddress);
         options.limits = limits;
         auto created = EnetServerTransport::create(options, serverLog.logger);
         if (!created) throw std::runtime_error("no loopback socket for the test server");

@@ -44,18 +44,27 @@ void writeStoreWithDamagedPage(const std::filesystem::path& file) {
     writeFile(file, bytes);
 }
 
-// Somebody else's database in our file name: not a store we may write into.
-void writeForeignDatabase(const std::filesystem::path& file) {
+void writeDatabase(const std::filesystem::path& file, const char* sql) {
     sqlite3* connection = nullptr;
     sqlite3_open(file.c_str(), &connection);
-    sqlite3_exec(connection, "CREATE TABLE settings (id INTEGER, blob BLOB)", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
     sqlite3_close(connection);
+}
+
+// Somebody else's database in our file name: not a store we may write into.
+void writeForeignDatabase(const std::filesystem::path& file) {
+    writeDatabase(file, "CREATE TABLE settings (id INTEGER, blob BLOB)");
+}
+
+// Another program's tables, with no settings table that could give it away.
+void writeOtherProgramsDatabase(const std::filesystem::path& file) {
+    writeDatabase(file, "CREATE TABLE users (name TEXT); INSERT INTO users VALUES ('ann')");
 }
 
 struct DamageCase {
     const char* name;
     std::function<void(const std::filesystem::path&)> damage;
+    const char* reason;  // what the log line gives as the cause
 };
 
 class StoreRecovery : public ::testing::TestWithParam<DamageCase> {
@@ -79,6 +88,8 @@ TEST_P(StoreRecovery, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ(opened.setAsideFile, directory.path() / "settings.sqlite.damaged-20240131T235959Z");
     EXPECT_TRUE(readFile(opened.setAsideFile) == damagedBytes) << "set-aside copy differs";
     EXPECT_TRUE(log.contains("is damaged"));
+    EXPECT_TRUE(log.contains(GetParam().reason)) << "reason missing: " << GetParam().reason;
+    EXPECT_FALSE(log.contains("not an error"));
     EXPECT_TRUE(log.contains(opened.setAsideFile.string()));
     EXPECT_FALSE(opened.store->hasKey("key1"));
     EXPECT_EQ(opened.store->setInt("best", 3), StoreStatus::ok);
@@ -86,9 +97,13 @@ TEST_P(StoreRecovery, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, StoreRecovery,
-                         ::testing::Values(DamageCase{"not_a_database", writeGarbage},
-                                           DamageCase{"damaged_page", writeStoreWithDamagedPage},
-                                           DamageCase{"foreign_schema", writeForeignDatabase}),
+                         ::testing::Values(
+                             DamageCase{"not_a_database", writeGarbage, "not a database"},
+                             DamageCase{"damaged_page", writeStoreWithDamagedPage, "integrity check"},
+                             DamageCase{"foreign_schema", writeForeignDatabase,
+                                        "has the columns (id, blob), not (key, value)"},
+                             DamageCase{"other_programs_tables", writeOtherProgramsDatabase,
+                                        "not a settings store: it holds 'users'"}),
                          testing::CaseName());
 
 TEST_F(StoreRecovery, JournalsTravelWithTheDamagedFileAndEarlierCopiesAreKept) {

@@ -23,8 +23,12 @@ struct LogRecorder {
     bool contains(const std::string& text) const;
     // How many kept lines hold `text`.
     std::size_t count(const std::string& text) const;
+    // How many lines were written in all, kept or not.
+    std::size_t written() const;
 
+    class LineCounter;
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink;
+    std::shared_ptr<LineCounter> counter;
     std::shared_ptr<spdlog::logger> logger;
 };
 

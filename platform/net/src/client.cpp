@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "line_limiter.hpp"
 #include "net/packet_codec.hpp"
+#include "net/untrusted_text.hpp"
 #include "outbox.hpp"
 #include "view_registry.hpp"
 
@@ -38,6 +40,9 @@ constexpr std::size_t kMaxHeld = 20'000;
 constexpr std::size_t kPacketBudget = 1200;
 // Records after a change of values that carry them again in full.
 constexpr int kChangedValueRepeats = 2;
+// Warnings about what the client dropped: a burst of ten, then one a second, the rest counted.
+constexpr double kDropLinesPerSecond = 1.0;
+constexpr double kDropLineBurst = 10.0;
 
 DisconnectCause causeOf(LinkLoss loss) {
     switch (loss) {
@@ -108,14 +113,6 @@ bool finite(std::span<const Value> values) {
     return true;
 }
 
-// The longest prefix of at most `limit` bytes that does not split a UTF-8 sequence.
-std::size_t utf8Prefix(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return text.size();
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return end;
-}
-
 template <class T>
 T& required(T* p, const char* what) {
     assert(p != nullptr && what);
@@ -130,7 +127,8 @@ class Client::Core final : public ClientTransportHandler {
     explicit Core(ClientDependencies deps)
         : log_(std::move(deps.logger)),
           clock_(required(deps.clock, "the client needs a clock")),
-          connector_(required(deps.connector, "the client needs a connector")) {
+          connector_(required(deps.connector, "the client needs a connector")),
+          dropLines_(kDropLinesPerSecond, kDropLineBurst, clock_.now()) {
         assert(log_ && "the client needs a logger");
     }
 
@@ -204,12 +202,17 @@ class Client::Core final : public ClientTransportHandler {
         return Status::Ok;
     }
 
+    // The server refuses a nickname that is not clean UTF-8 or too long, so it is mended here
+    // whatever it came from (the command line, the settings store).
     void setNickname(std::string nickname) {
-        if (nickname.size() > msg::kMaxNicknameLength) {
-            nickname.resize(utf8Prefix(nickname, msg::kMaxNicknameLength));
-            log_->warn("nickname cut to {} bytes: '{}'", msg::kMaxNicknameLength, nickname);
+        std::string clean = cleanName(nickname, msg::kMaxNicknameLength);
+        if (!textFault(nickname).empty()) {
+            log_->warn("nickname '{}' mended to '{}': UTF-8 without control characters only",
+                       escaped(nickname), clean);
+        } else if (clean != nickname) {
+            log_->warn("nickname cut to {} bytes: '{}'", msg::kMaxNicknameLength, clean);
         }
-        nickname_ = std::move(nickname);
+        nickname_ = std::move(clean);
         if (phase_ >= Phase::Lobby) queue(Channel::Reliable, msg::SetNickname{nickname_});
         if (auto it = players_.find(actor_); it != players_.end()) it->second = nickname_;
     }
@@ -367,6 +370,21 @@ class Client::Core final : public ClientTransportHandler {
         return transport_ ? pastTraffic_ + transport_->stats() : pastTraffic_;
     }
 
+    // --- Dropped input -------------------------------------------------------------------------
+
+    // What the server sent is checked and dropped with a line; how many lines a server can
+    // cause is bounded.
+    void dropped(const std::string& what) {
+        std::uint64_t held = 0;
+        if (dropLines_.admit(clock_.now(), held))
+            log_->warn("dropped {}{}", what, heldBackNote(held));
+    }
+
+    // Names of other players are shown and logged; a server could send anything.
+    static std::string nameFromServer(std::string_view name) {
+        return cleanName(name, msg::kMaxNicknameLength);
+    }
+
     // --- Transport events --------------------------------------------------------------------
 
     void onConnected() override {
@@ -383,13 +401,13 @@ class Client::Core final : public ClientTransportHandler {
     void onPacket(Channel channel, std::span<const std::uint8_t> bytes) override {
         const Status status = decodePacket(bytes, limits_, decoded_);
         if (status != Status::Ok) {
-            log_->warn("dropped a malformed packet from the server: {}", statusName(status));
+            dropped(fmt::format("a malformed packet from the server: {}", statusName(status)));
             return;
         }
         for (DecodedMessage& d : decoded_) {
             const bool stream = std::holds_alternative<msg::Stream>(d.message);
             if (channel == Channel::Unreliable && !stream) {
-                log_->warn("dropped {} that came unreliably", messageName(d.message));
+                dropped(fmt::format("{} that came unreliably", messageName(d.message)));
                 continue;
             }
             if (stream && incoming_.size() >= kMaxHeld) {
@@ -483,7 +501,7 @@ class Client::Core final : public ClientTransportHandler {
     }
 
     void onRefused(const msg::Refused& m) {
-        log_->error("the server refused the connection: {}", m.message);
+        log_->error("the server refused the connection: {}", escaped(m.message));
         releaseTransport();
         endLink(causeOf(m.code));
     }
@@ -505,10 +523,10 @@ class Client::Core final : public ClientTransportHandler {
         room_ = RoomInfo{m.name, m.maxPlayers, m.open, m.visible};
         actor_ = m.actor;
         players_.clear();
-        for (const auto& p : m.players) players_[p.actor] = p.nickname;
+        for (const auto& p : m.players) players_[p.actor] = nameFromServer(p.nickname);
         players_[actor_] = nickname_;
         nextSerialisation_ = clock_.now();
-        log_->info("joined room '{}' as actor {} with {} player(s)", m.name, m.actor,
+        log_->info("joined room '{}' as actor {} with {} player(s)", escaped(m.name), m.actor,
                    players_.size());
         listeners_->notify([](ClientListener& l) { l.onJoinedRoom(); });
         if (syncScene_ && !m.scene.empty() && inRoom() && !isMaster()) {
@@ -524,7 +542,7 @@ class Client::Core final : public ClientTransportHandler {
 
     void onPlayerEntered(const msg::PlayerEntered& m) {
         if (!inRoom()) return;
-        players_[m.player.actor] = m.player.nickname;
+        players_[m.player.actor] = nameFromServer(m.player.nickname);
         // The newcomer needs every record, changed or not, and in full.
         for (auto& [id, entry] : views_.views()) entry.resendInFull();
         const Player p = player(m.player.actor);
@@ -562,7 +580,8 @@ class Client::Core final : public ClientTransportHandler {
         NetworkObject object{m.creator, m.templateName, m.position, m.rotation,
                              m.views,   m.roomObject,   m.data,     false};
         if (!views_.addObject(object)) {
-            log_->warn("dropped a spawn of '{}': view {} is in use", m.templateName, object.root());
+            dropped(fmt::format("a spawn of '{}': view {} is in use", escaped(m.templateName),
+                                object.root()));
             return;
         }
         if (handler_) handler_->onSpawned(object);
@@ -577,17 +596,17 @@ class Client::Core final : public ClientTransportHandler {
         if (!inRoom()) return;
         const ViewEntry* entry = views_.view(m.view);
         if (entry == nullptr) {
-            log_->debug("dropped rpc '{}' for view {}, which is gone", m.method, m.view);
+            log_->debug("dropped rpc '{}' for view {}, which is gone", escaped(m.method), m.view);
             return;
         }
         auto registered = entry->rpcs.find(m.method);
         if (registered == entry->rpcs.end()) {
-            log_->warn("dropped rpc '{}' on view {}: not registered", m.method, m.view);
+            dropped(fmt::format("rpc '{}' on view {}: not registered", escaped(m.method), m.view));
             return;
         }
         if (const int bad = firstMismatch(m.args, registered->second); bad >= 0) {
-            log_->warn("dropped rpc '{}' on view {}: {}", m.method, m.view,
-                       describeMismatch(m.args, registered->second, bad));
+            dropped(fmt::format("rpc '{}' on view {}: {}", escaped(m.method), m.view,
+                                describeMismatch(m.args, registered->second, bad)));
             return;
         }
         if (handler_) handler_->onRpc(RpcCall{m.view, m.method, m.args, m.sender, false});
@@ -712,6 +731,7 @@ class Client::Core final : public ClientTransportHandler {
     std::shared_ptr<spdlog::logger> log_;
     const Clock& clock_;
     Connector& connector_;
+    LineLimiter dropLines_;
     PacketLimits limits_;
     ClientSettings settings_;
     std::unique_ptr<ClientTransport> transport_;
@@ -742,7 +762,7 @@ struct Client::Core::Dispatch {
     void operator()(const msg::MasterSwitched& m) const { core.onMasterSwitched(m); }
     void operator()(const msg::PlayerRenamed& m) const {
         if (auto it = core.players_.find(m.player.actor); it != core.players_.end())
-            it->second = m.player.nickname;
+            it->second = nameFromServer(m.player.nickname);
     }
     void operator()(const msg::RoomFlags& m) const {
         core.room_.open = m.open;
@@ -758,7 +778,7 @@ struct Client::Core::Dispatch {
     void operator()(const msg::LoadScene& m) const { core.onLoadScene(m); }
     template <class ClientToServer>
     void operator()(const ClientToServer& m) const {
-        core.log_->warn("dropped {} from the server", messageName(Message(m)));
+        core.dropped(fmt::format("{} from the server", messageName(Message(m))));
     }
 };
 

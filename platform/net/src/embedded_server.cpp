@@ -7,6 +7,8 @@ namespace net {
 Result<std::unique_ptr<EmbeddedServer>> EmbeddedServer::start(
     EmbeddedServerOptions options, std::shared_ptr<spdlog::logger> logger) {
     options.transport.maxPeers = peerTableFor(options.config.limits.maxClients);
+    options.transport.maxPeersPerAddress =
+        peersPerAddressFor(options.config.limits.maxPeersPerAddress);
     auto transport = EnetServerTransport::create(options.transport, logger);
     if (!transport) return transport.status();
     std::unique_ptr<EmbeddedServer> embedded(new EmbeddedServer());

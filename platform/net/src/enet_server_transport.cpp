@@ -1,4 +1,6 @@
+#include <array>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,6 +19,12 @@ PeerId idOf(const ENetPeer* peer) {
 
 void setId(ENetPeer* peer, PeerId id) {
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+}
+
+std::string hostOf(const ENetAddress& address) {
+    std::array<char, 64> text{};
+    if (enet_address_get_host_ip(&address, text.data(), text.size()) != 0) return "?";
+    return text.data();
 }
 
 }  // namespace
@@ -45,7 +53,7 @@ struct EnetServerTransport::Host {
                 setId(event.peer, id);
                 peers.emplace(id, event.peer);
                 enet::applyTimeout(event.peer, limits);
-                handler.onConnected(id);
+                handler.onConnected(id, hostOf(event.peer->address));
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT: {

@@ -30,6 +30,7 @@ struct Lane {
 
 struct Link {
     PeerId peer = 0;
+    std::string from;  // the address the server sees
     Lane toServer;
     Lane toClient;
     TimePoint clientLastPoll{};
@@ -197,7 +198,7 @@ class MemoryServerTransport final : public ServerTransport {
                               case Signal::Open:
                                   link.serverSeesLink = true;
                                   state_->sendReliable(link.toClient, Signal::Open, {});
-                                  handler.onConnected(link.peer);
+                                  handler.onConnected(link.peer, link.from);
                                   return true;
                               case Signal::Close:
                                   if (link.serverSeesLink)
@@ -331,11 +332,17 @@ std::unique_ptr<ServerTransport> MemoryNetwork::listen(const std::string& addres
 }
 
 std::unique_ptr<ClientTransport> MemoryNetwork::connect(std::string_view address) {
+    return connect(address, {});
+}
+
+std::unique_ptr<ClientTransport> MemoryNetwork::connect(std::string_view address,
+                                                        std::string from) {
     auto server = state_->servers.find(address);
     if (server == state_->servers.end())
         return std::make_unique<MemoryClientTransport>(state_, nullptr);
     auto link = std::make_shared<Link>();
     link->peer = state_->nextPeer++;
+    link->from = from.empty() ? "memory-" + std::to_string(link->peer) : std::move(from);
     link->clientLastPoll = state_->clock.now();
     link->serverLastPoll = state_->clock.now();
     state_->sendReliable(link->toServer, Signal::Open, {});

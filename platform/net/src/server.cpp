@@ -8,10 +8,11 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "line_limiter.hpp"
 #include "net/packet_codec.hpp"
+#include "net/untrusted_text.hpp"
 #include "outbox.hpp"
 #include "room_directory.hpp"
-#include "token_bucket.hpp"
 
 namespace net {
 
@@ -20,14 +21,16 @@ namespace {
 enum class SessionPhase : std::uint8_t { AwaitHello, Lobby, InRoom };
 
 struct Session {
-    Session(PeerId p, const ServerConfig& config, TimePoint now)
+    Session(PeerId p, std::string_view from, const ServerConfig& config, TimePoint now)
         : peer(p),
+          address(from),
           packets(config.limits.packetsPerSecond, config.limits.packetBurst, now),
           messages(config.limits.messagesPerSecond, config.limits.messageBurst, now),
           outbox(config.packetBudget),
           complaints(1.0, 10.0, now) {}
 
     PeerId peer;
+    std::string address;
     SessionPhase phase = SessionPhase::AwaitHello;
     bool admitted = false;  // counted against maxClients
     bool closing = false;   // refused: forgotten once its packet is handled
@@ -41,9 +44,16 @@ struct Session {
     bool dirty = false;
     // Complaints about a peer are logged in bursts of ten, then one a second; the rest
     // are counted.
-    TokenBucket complaints;
-    std::uint64_t unloggedComplaints = 0;
+    LineLimiter complaints;
 };
+
+// Lines about peers coming and going: any number of peers can cause them, so they share one
+// allowance; what is held back is counted in the next line.
+constexpr double kLifecycleLinesPerSecond = 20.0;
+constexpr double kLifecycleLineBurst = 200.0;
+// Peers turned away unheard (silent or over their address's limit) are summed up in one line
+// a second at most.
+constexpr double kTurnedAwayLinesPerSecond = 1.0;
 
 const Clock& required(const Clock* clock) {
     assert(clock != nullptr && "the server needs a clock");
@@ -71,7 +81,9 @@ class Server::Core final : public ServerTransportHandler {
         : transport_(transport),
           config_(std::move(config)),
           log_(std::move(deps.logger)),
-          clock_(required(deps.clock)) {
+          clock_(required(deps.clock)),
+          lifecycleLines_(kLifecycleLinesPerSecond, kLifecycleLineBurst, clock_.now()),
+          turnedAwayLines_(kTurnedAwayLinesPerSecond, 1.0, clock_.now()) {
         assert(log_ && "the server needs a logger");
     }
 
@@ -80,6 +92,7 @@ class Server::Core final : public ServerTransportHandler {
     void step() {
         transport_.poll(*this);
         dropSilentNewcomers();
+        logTurnedAwayWhenDue();
         flushOutboxes();
         transport_.flush();
         logStatsWhenDue();
@@ -92,17 +105,33 @@ class Server::Core final : public ServerTransportHandler {
         return s;
     }
 
-    void onConnected(PeerId peer) override {
+    void onConnected(PeerId peer, std::string_view address) override {
         const TimePoint now = clock_.now();
-        sessions_.try_emplace(peer, peer, config_, now);
+        auto [it, added] = sessions_.try_emplace(peer, peer, address, config_, now);
+        if (!added) return;
+        const std::size_t fromAddress = ++peersByAddress_[it->second.address];
+        const std::size_t cap = config_.limits.maxPeersPerAddress;
+        if (cap > 0 && fromAddress > cap) {
+            ++turnedAway_.overCap;
+            send(it->second, Channel::Reliable,
+                 msg::Refused{msg::Failure::ServerFull,
+                              "the server is full: too many connections from your address"});
+            it->second.outbox.flush(sendTo(peer));
+            transport_.disconnect(peer);
+            return eraseSession(peer);
+        }
         awaitingHello_.push_back({peer, now + config_.limits.helloTimeout});
-        log_->debug("peer {} connected", peer);
+        if (log_->should_log(spdlog::level::debug)) {
+            lifecycle(spdlog::level::debug,
+                      fmt::format("peer {} connected from {}", peer, escaped(address)));
+        }
     }
 
     void onDisconnected(PeerId peer, LinkLoss loss) override {
         auto it = sessions_.find(peer);
         if (it == sessions_.end()) return;
-        log_->info("peer {} ({}) left: {}", peer, it->second.nickname, linkLossName(loss));
+        lifecycle(spdlog::level::info, fmt::format("peer {} ('{}') left: {}", peer,
+                                                   it->second.nickname, linkLossName(loss)));
         forget(it->second);
     }
 
@@ -135,7 +164,7 @@ class Server::Core final : public ServerTransportHandler {
             dispatch(session, decoded);
             if (session.closing) break;
         }
-        if (session.closing) sessions_.erase(peer);
+        if (session.closing) eraseSession(peer);
         if (!config_.coalesce) transport_.flush();
     }
 
@@ -185,19 +214,26 @@ class Server::Core final : public ServerTransportHandler {
         if (m.nickname.size() > config_.limits.maxNicknameLength) {
             return refuse(session, msg::Failure::BadRequest, "nickname too long");
         }
+        if (const auto fault = textFault(m.nickname); !fault.empty()) {
+            return refuse(session, msg::Failure::BadRequest, fmt::format("the nickname {}", fault));
+        }
         ++admitted_;
         session.admitted = true;
         session.phase = SessionPhase::Lobby;
         session.pool = poolKey(m);
         session.nickname = m.nickname;
         send(session, Channel::Reliable, msg::Welcome{});
-        log_->info("peer {} is '{}' in pool {}/{}", session.peer, m.nickname, m.appId,
-                   m.gameVersion);
+        lifecycle(spdlog::level::info,
+                  fmt::format("peer {} is '{}' in pool {}/{}", session.peer, m.nickname,
+                              escaped(m.appId), escaped(m.gameVersion)));
     }
 
     void onSetNickname(Session& session, const msg::SetNickname& m) {
         if (m.nickname.size() > config_.limits.maxNicknameLength) {
             return complain(session, "nickname too long");
+        }
+        if (const auto fault = textFault(m.nickname); !fault.empty()) {
+            return complain(session, fmt::format("renaming refused: the nickname {}", fault));
         }
         session.nickname = m.nickname;
         if (session.room != nullptr) {
@@ -235,8 +271,9 @@ class Server::Core final : public ServerTransportHandler {
             (m.maxPlayers == 0 || m.maxPlayers > cap) ? cap : m.maxPlayers;
         Room& room = rooms_.create(m.name.empty() ? rooms_.freshName() : m.name, session.pool,
                                    maxPlayers, m.open, m.visible);
-        log_->info("room '{}' created by '{}' for {} players", room.name(), session.nickname,
-                   maxPlayers);
+        lifecycle(spdlog::level::info,
+                  fmt::format("room '{}' created by '{}' for {} players", escaped(room.name()),
+                              session.nickname, maxPlayers));
         join(session, room);
     }
 
@@ -278,8 +315,8 @@ class Server::Core final : public ServerTransportHandler {
         encodeMessage(out, spawn);
         const std::vector<std::uint8_t> bytes = record.spawnMessage;
         if (!room->addObject(m.views.front(), std::move(record))) {
-            return complain(session,
-                            fmt::format("spawn of '{}' with a view id in use", m.templateName));
+            return complain(session, fmt::format("spawn of '{}' with a view id in use",
+                                                 escaped(m.templateName)));
         }
         broadcastBytes(*room, Channel::Reliable, bytes, session.actor);
     }
@@ -312,7 +349,8 @@ class Server::Core final : public ServerTransportHandler {
         Room* room = session.room;
         if (room == nullptr) return complain(session, "rpc outside a room");
         if (!room->knows(m.view)) {
-            return complain(session, fmt::format("rpc '{}' on unknown view {}", m.method, m.view));
+            return complain(session,
+                            fmt::format("rpc '{}' on unknown view {}", escaped(m.method), m.view));
         }
         if (m.method.empty()) return complain(session, "rpc without a method");
         msg::Rpc relayed = m;
@@ -381,8 +419,10 @@ class Server::Core final : public ServerTransportHandler {
         }
         broadcast(room, Channel::Reliable, msg::PlayerEntered{{session.actor, session.nickname}},
                   session.actor);
-        log_->info("'{}' joined room '{}' as actor {} ({} of {})", session.nickname, room.name(),
-                   session.actor, room.members().size(), room.maxPlayers());
+        lifecycle(spdlog::level::info,
+                  fmt::format("'{}' joined room '{}' as actor {} ({} of {})", session.nickname,
+                              escaped(room.name()), session.actor, room.members().size(),
+                              room.maxPlayers()));
     }
 
     // Takes the session out of its room; the others see it leave and the master pass on.
@@ -397,7 +437,7 @@ class Server::Core final : public ServerTransportHandler {
         session.actor = kNoActor;
         session.phase = SessionPhase::Lobby;
         if (room.empty()) {
-            log_->info("room '{}' closed", room.name());
+            lifecycle(spdlog::level::info, fmt::format("room '{}' closed", escaped(room.name())));
             rooms_.remove(room);
             return;
         }
@@ -435,23 +475,49 @@ class Server::Core final : public ServerTransportHandler {
             awaitingHello_.pop_front();
             auto it = sessions_.find(peer);
             if (it == sessions_.end() || it->second.phase != SessionPhase::AwaitHello) continue;
-            log_->warn(
-                "peer {} said no hello within {} ms; disconnected", peer,
-                std::chrono::duration_cast<std::chrono::milliseconds>(config_.limits.helloTimeout)
-                    .count());
+            ++turnedAway_.silent;
             transport_.disconnect(peer);
-            sessions_.erase(it);
+            eraseSession(peer);
         }
+    }
+
+    // One line for however many peers were turned away since the last.
+    void logTurnedAwayWhenDue() {
+        if (turnedAway_.silent == 0 && turnedAway_.overCap == 0) return;
+        std::uint64_t held = 0;
+        if (!turnedAwayLines_.admit(clock_.now(), held)) return;
+        const auto helloMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(config_.limits.helloTimeout);
+        log_->warn(
+            "turned away: {} peers that said no hello within {} ms, {} beyond {} connections "
+            "from one address",
+            turnedAway_.silent, helloMs.count(), turnedAway_.overCap,
+            config_.limits.maxPeersPerAddress);
+        turnedAway_ = {};
+    }
+
+    void lifecycle(spdlog::level::level_enum level, const std::string& line) {
+        std::uint64_t held = 0;
+        if (!lifecycleLines_.admit(clock_.now(), held)) return;
+        log_->log(level, "{}{}", line, heldBackNote(held));
     }
 
     void forget(Session& session) {
         if (session.room != nullptr) leave(session);
         if (session.admitted) --admitted_;
-        sessions_.erase(session.peer);
+        eraseSession(session.peer);
+    }
+
+    void eraseSession(PeerId peer) {
+        auto it = sessions_.find(peer);
+        if (it == sessions_.end()) return;
+        auto count = peersByAddress_.find(it->second.address);
+        if (count != peersByAddress_.end() && --count->second == 0) peersByAddress_.erase(count);
+        sessions_.erase(it);
     }
 
     void refuse(Session& session, msg::Failure code, std::string text) {
-        log_->warn("peer {} refused: {}", session.peer, text);
+        lifecycle(spdlog::level::warn, fmt::format("peer {} refused: {}", session.peer, text));
         send(session, Channel::Reliable, msg::Refused{code, std::move(text)});
         session.outbox.flush(sendTo(session.peer));
         session.closing = true;
@@ -511,24 +577,25 @@ class Server::Core final : public ServerTransportHandler {
     // Validate-and-drop: count it, and log it unless this peer has used up its lines.
     void complain(Session& session, const std::string& what) {
         ++stats_.dropped;
-        if (!session.complaints.take(clock_.now())) {
-            ++session.unloggedComplaints;
-            return;
-        }
-        if (session.unloggedComplaints > 0) {
-            log_->warn("dropped from peer {} ('{}'): {} (and {} more since the last line)",
-                       session.peer, session.nickname, what, session.unloggedComplaints);
-        } else {
-            log_->warn("dropped from peer {} ('{}'): {}", session.peer, session.nickname, what);
-        }
-        session.unloggedComplaints = 0;
+        std::uint64_t held = 0;
+        if (!session.complaints.admit(clock_.now(), held)) return;
+        log_->warn("dropped from peer {} ('{}'): {}{}", session.peer, session.nickname, what,
+                   heldBackNote(held));
     }
 
     ServerTransport& transport_;
     ServerConfig config_;
     std::shared_ptr<spdlog::logger> log_;
     const Clock& clock_;
+    LineLimiter lifecycleLines_;
+    LineLimiter turnedAwayLines_;
+    struct TurnedAway {
+        std::uint64_t silent = 0;
+        std::uint64_t overCap = 0;
+    };
+    TurnedAway turnedAway_;
     std::unordered_map<PeerId, Session> sessions_;
+    std::unordered_map<std::string, std::size_t> peersByAddress_;
     RoomDirectory rooms_;
     std::size_t admitted_ = 0;
     struct Newcomer {

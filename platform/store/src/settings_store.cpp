@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "sqlite_connection.hpp"
 #include "store/data_directory.hpp"
@@ -20,6 +21,10 @@ namespace {
 // when the store closes and are moved aside together with a damaged store.
 constexpr std::string_view kJournalMode = "PRAGMA journal_mode=WAL";
 constexpr std::string_view kSynchronous = "PRAGMA synchronous=FULL";
+constexpr std::string_view kTableName = "settings";
+constexpr std::string_view kSchemaObjects =
+    "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+constexpr std::string_view kSettingsColumns = "SELECT name FROM pragma_table_info('settings')";
 constexpr std::string_view kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 constexpr std::string_view kUpsert = "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)";
@@ -148,6 +153,44 @@ Attempt checkIntegrity(sqlite3* connection) {
     return {Outcome::ready, nullptr, {}};
 }
 
+// Runs a query of one text column; false when it cannot run.
+bool collectColumn(sqlite3* connection, std::string_view sql, std::vector<std::string>& out) {
+    detail::Statement query(connection, sql);
+    if (!query.valid()) return false;
+    detail::StatementUse use(query);
+    int code = SQLITE_ROW;
+    while ((code = query.step()) == SQLITE_ROW) out.push_back(query.columnText(0));
+    return code == SQLITE_DONE;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// A database is ours when it is empty or holds our one table and nothing else: tables we did
+// not make belong to another program, which would find our writes in its file.
+Attempt checkOwnSchema(sqlite3* connection) {
+    std::vector<std::string> objects;
+    std::vector<std::string> columns;
+    if (!collectColumn(connection, kSchemaObjects, objects) ||
+        !collectColumn(connection, kSettingsColumns, columns)) {
+        return failedAttempt(Outcome::failed, sqlite3_errmsg(connection));
+    }
+    for (const auto& name : objects) {
+        if (name != kTableName) {
+            return failedAttempt(Outcome::damaged,
+                                 "not a settings store: it holds '" + name + "'");
+        }
+    }
+    if (!objects.empty() && columns != std::vector<std::string>{"key", "value"}) {
+        return failedAttempt(Outcome::damaged, "not a settings store: its table has the columns (" +
+                                                   joined(columns) + "), not (key, value)");
+    }
+    return {Outcome::ready, nullptr, {}};
+}
+
 Attempt attemptOpen(const std::filesystem::path& file, std::shared_ptr<spdlog::logger> logger) {
     if (!detail::mayBeDatabase(file)) return failedAttempt(Outcome::damaged, "not a database");
     auto opened = detail::openConnection(file);
@@ -161,6 +204,7 @@ Attempt attemptOpen(const std::filesystem::path& file, std::shared_ptr<spdlog::l
     if (auto integrity = checkIntegrity(connection); integrity.outcome != Outcome::ready) {
         return integrity;
     }
+    if (auto schema = checkOwnSchema(connection); schema.outcome != Outcome::ready) return schema;
     for (std::string_view sql : {kCreateTable}) {
         const int code = detail::execute(connection, sql);
         if (code != SQLITE_OK) {
@@ -176,7 +220,7 @@ Attempt attemptOpen(const std::filesystem::path& file, std::shared_ptr<spdlog::l
         // A database of some other shape: not ours to use.
         const int code = impl->firstPrepareError();
         return failedAttempt(meansDamage(code) ? Outcome::damaged : Outcome::failed,
-                             impl->lastError());
+                             sqlite3_errstr(code));
     }
     // Only now that the file is known to be ours: switching to WAL rewrites its header.
     for (std::string_view sql : {kJournalMode, kSynchronous}) {

@@ -31,6 +31,13 @@ constexpr std::size_t peerTableFor(std::size_t maxClients) {
     return wanted < kEnetMaxPeers ? wanted : kEnetMaxPeers;
 }
 
+// ENet's own limit of connections per address for a server that allows `maxPerAddress`: a
+// few more, so that the server itself can tell the ones beyond its limit why they are
+// refused; 0 stays no limit.
+constexpr std::size_t peersPerAddressFor(std::size_t maxPerAddress) {
+    return maxPerAddress == 0 ? 0 : maxPerAddress + maxPerAddress / 16 + 4;
+}
+
 struct EnetServerOptions {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 0;     // 0: an ephemeral port, see EnetServerTransport::port()

@@ -45,8 +45,10 @@ class MemoryNetwork {
 
     // Listens on `address`; null if the address is taken.
     std::unique_ptr<ServerTransport> listen(const std::string& address);
-    // Connects to `address`; a missing server reports ConnectFailed at the first poll.
+    // Connects to `address`; a missing server reports ConnectFailed at the first poll. Each
+    // connection comes from an address of its own unless `from` names one.
     std::unique_ptr<ClientTransport> connect(std::string_view address);
+    std::unique_ptr<ClientTransport> connect(std::string_view address, std::string from);
     // A connector whose empty address means `defaultAddress`.
     std::unique_ptr<Connector> connector(std::string defaultAddress);
 

@@ -25,6 +25,10 @@ struct ServerLimits {
     double messagesPerSecond = 600.0;
     double messageBurst = 1200.0;
     std::size_t maxObjectsPerRoom = 256;
+    // Connections one address may hold at once; the rest are refused as the server being
+    // full. Enough for a household or a café behind one router, too few for one process to
+    // lock everyone else out. 0: no limit.
+    std::size_t maxPeersPerAddress = 32;
     // A peer that connects but does not say hello within this long is let go, so that idle
     // connections cannot fill the peer table.
     Duration helloTimeout = std::chrono::seconds(5);

@@ -40,7 +40,9 @@ using PeerId = std::uint32_t;
 class ServerTransportHandler {
   public:
     virtual ~ServerTransportHandler() = default;
-    virtual void onConnected(PeerId peer) = 0;
+    // `address` names where the peer connects from (its host, without the port), so that the
+    // server can tell many peers of one sender apart from many senders.
+    virtual void onConnected(PeerId peer, std::string_view address) = 0;
     virtual void onDisconnected(PeerId peer, LinkLoss loss) = 0;
     virtual void onPacket(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) = 0;
 };
