@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "fighters/player_manager.hpp"
+#include "match/score_manager.hpp"
 #include "match/statics.hpp"
 
 MatchRecord liveRecord(engine::Device& device) {
@@ -21,6 +22,10 @@ MatchRecord liveRecord(engine::Device& device) {
     std::sort(record.seats.begin(), record.seats.end(),
               [](const auto& a, const auto& b) { return a.roomIndex < b.roomIndex; });
     record.fights = FightLedger::of(device).lines(device);
+    if (const scoreManager* board = Statics::of(device).scoreManager.get(); board && board->end) {
+        record.scores = board->endRows();
+        record.reportedPoints = board->reportedPoints();
+    }
     return record;
 }
 
@@ -50,6 +55,12 @@ std::string describe(const MatchRecord& record) {
             "  fight {:<12} punches {} grabs {} throws {} escapes {} knock-outs {} kills {}\n",
             f.nickname.empty() ? "(no name)" : f.nickname, f.punches, f.grabs, f.throws, f.escapes,
             f.knockOuts, f.kills);
+    for (const auto& row : record.scores)
+        out += fmt::format("  end row {}: {:<12} x{} points +{} kills {}{}\n", row.slot,
+                           row.nickname.empty() ? "(no name)" : row.nickname, row.groupSize,
+                           row.points, row.kills, row.eliminated ? " (out)" : "");
+    if (record.reportedPoints)
+        out += fmt::format("  points reported to the leaderboard: {}\n", *record.reportedPoints);
     return out;
 }
 
@@ -72,6 +83,18 @@ nlohmann::json toJson(const MatchRecord& record) {
                           {"escapes", f.escapes},
                           {"knockOuts", f.knockOuts},
                           {"kills", f.kills}});
-    return {{"scene", record.scene},         {"clock", record.clock}, {"ended", record.ended},
-            {"userCount", record.userCount}, {"seats", seats},        {"fights", fights}};
+    nlohmann::json scores = nlohmann::json::array();
+    for (const auto& row : record.scores)
+        scores.push_back({{"slot", row.slot},
+                          {"nickname", row.nickname},
+                          {"groupSize", row.groupSize},
+                          {"points", row.points},
+                          {"kills", row.kills},
+                          {"eliminated", row.eliminated}});
+    nlohmann::json reported = nullptr;
+    if (record.reportedPoints) reported = *record.reportedPoints;
+    return {{"scene", record.scene}, {"clock", record.clock},
+            {"ended", record.ended}, {"userCount", record.userCount},
+            {"seats", seats},        {"fights", fights},
+            {"scores", scores},      {"reportedPoints", reported}};
 }
