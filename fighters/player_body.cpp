@@ -61,7 +61,22 @@ void PlayerManager::agentFollowsThrowState() {
 
 void PlayerManager::setRagdollMode(physics::RagdollMode mode) {
     body_.ragdollMode = mode;
-    if (auto* r = ragdoll.get()) body_parts::setRagdollMode(*r, mode);
+    applyRagdollMode();
+}
+
+void PlayerManager::setBodySeen(bool seen) {
+    if (body_.seen == seen) return;
+    body_.seen = seen;
+    applyRagdollMode();
+}
+
+// Unseen, an active ragdoll follows the animation kinematically: nothing is simulated, and
+// its fists, which ride on its hands, still strike (a disabled ragdoll's would touch nothing).
+// A mode the fight chose other than active (a carry's kinematic one) is kept as it is.
+void PlayerManager::applyRagdollMode() {
+    const bool rests = !body_.seen && body_.ragdollMode == physics::RagdollMode::Active;
+    if (auto* r = ragdoll.get())
+        body_parts::setRagdollMode(*r, rests ? physics::RagdollMode::Kinematic : body_.ragdollMode);
 }
 
 void PlayerManager::setCarriedMuscleCollidersEnabled(bool enabled) {

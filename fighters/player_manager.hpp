@@ -207,6 +207,8 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void enableAgent(bool enabled);
     physics::RagdollMode ragdollMode() const { return body_.ragdollMode; }
     void setRagdollMode(physics::RagdollMode mode);
+    // Whether any camera sees the body; an unseen fighter's active ragdoll rests.
+    void setBodySeen(bool seen);
     bool carriedMuscleCollidersEnabled() const { return body_.muscleColliders; }
     void setCarriedMuscleCollidersEnabled(bool enabled);
     bool bodyKinematic() const { return body_.kinematic; }
@@ -241,6 +243,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
 
     // Body, agent and presentation.
     void bodySetUp();
+    void applyRagdollMode();
     void agentFollowsThrowState();
     bool groundBelow(float distance) const;
     glm::vec4 skinColour() const;
@@ -304,6 +307,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
         bool agentStopped = false;
         glm::vec3 agentDestination{0.0f};
         physics::RagdollMode ragdollMode = physics::RagdollMode::Active;
+        bool seen = true;
         bool muscleColliders = true;
         bool kinematic = false;
         glm::vec3 spineVelocity{0.0f};

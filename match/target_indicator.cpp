@@ -15,8 +15,6 @@
 
 namespace {
 constexpr glm::vec2 kMarkerSize{64.0f, 64.0f};  // canvas units, before m_targetIconScale
-// Off screen a fighter's ragdoll leaves the simulation.
-constexpr physics::RagdollMode kUnseenRagdoll = physics::RagdollMode::Disabled;
 
 // Arena's markers are the arrow alone.
 bool arrowOnlyMarkers(const Statics& statics) {
@@ -142,17 +140,12 @@ void targetIndicator::pointArrow(render::Camera& camera) {
 
 // ---- visibility and the end
 
-// Only a ragdoll the switch itself took out comes back, so a carried fighter's kinematic
-// ragdoll is left alone.
 void targetIndicator::onBecameVisible() {
-    if (PlayerManager* fighter = player.get(); fighter && fighter->ragdollMode() == kUnseenRagdoll)
-        fighter->setRagdollMode(physics::RagdollMode::Active);
+    if (PlayerManager* fighter = player.get()) fighter->setBodySeen(true);
 }
 
 void targetIndicator::onBecameInvisible() {
-    if (PlayerManager* fighter = player.get();
-        fighter && fighter->ragdollMode() == physics::RagdollMode::Active)
-        fighter->setRagdollMode(kUnseenRagdoll);
+    if (PlayerManager* fighter = player.get()) fighter->setBodySeen(false);
 }
 
 void targetIndicator::onDestroy() {

@@ -5,6 +5,7 @@
 #include "match/player_ui.hpp"
 #include "match/target_indicator.hpp"
 #include "match/ui_text.hpp"
+#include "physics_scene/ragdoll_controller.hpp"
 #include "render/camera.hpp"
 #include "ui/canvas_group.hpp"
 #include "ui/image.hpp"
@@ -147,22 +148,30 @@ TEST(EdgeMarker, AnOffScreenFighterShowsItsMarkerAtTheEdgeWithItsGroupSizeAndIts
     EXPECT_TRUE(std::abs(at.x - b) < 1 || std::abs(at.x - (w - b)) < 1 || std::abs(at.y - b) < 1 ||
                 std::abs(at.y - (h - b)) < 1)
         << at.x << ", " << at.y;
-    EXPECT_EQ(bot.ragdollMode(), physics::RagdollMode::Disabled);
+    physics::RagdollController& puppet =
+        *bot.ragdoll->getComponentInChildren<physics::RagdollController>(true);
+    EXPECT_EQ(puppet.mode(), physics::RagdollMode::Kinematic);
+    EXPECT_EQ(bot.ragdollMode(), physics::RagdollMode::Active);
     // Its floating display fades with its body.
     EXPECT_FLOAT_EQ(bot.ui->getComponent<ui::CanvasGroup>()->alpha, 0.0f);
 
     match.bringBack(bot);
     EXPECT_FALSE(marker.m_outOfScreen);
     EXPECT_FALSE(marker.m_icon->activeSelf());
-    EXPECT_EQ(bot.ragdollMode(), physics::RagdollMode::Active);
+    EXPECT_EQ(puppet.mode(), physics::RagdollMode::Active);
     EXPECT_FLOAT_EQ(bot.ui->getComponent<ui::CanvasGroup>()->alpha, 1.0f);
 
-    // A carried fighter's kinematic ragdoll is not the visibility's to change.
+    // A carry's kinematic ragdoll is the fight's: coming into view does not wake it, and a
+    // release while unseen leaves it resting until it is seen.
     bot.setRagdollMode(physics::RagdollMode::Kinematic);
     match.sendAway(bot);
-    EXPECT_EQ(bot.ragdollMode(), physics::RagdollMode::Kinematic);
     match.bringBack(bot);
-    EXPECT_EQ(bot.ragdollMode(), physics::RagdollMode::Kinematic);
+    EXPECT_EQ(puppet.mode(), physics::RagdollMode::Kinematic);
+    match.sendAway(bot);
+    bot.setRagdollMode(physics::RagdollMode::Active);
+    EXPECT_EQ(puppet.mode(), physics::RagdollMode::Kinematic);
+    match.bringBack(bot);
+    EXPECT_EQ(puppet.mode(), physics::RagdollMode::Active);
 
     // The marker stays on the canvas, hidden, when its fighter goes.
     match.sendAway(bot);
