@@ -129,6 +129,8 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void captureM(MinionScript& minion, bool isDead);
     void setMinionTarget(int minionID, int targetMinionID);
     void endGame();
+    // The follow camera: toward this fighter plus camOffset widened by the following.
+    void camFollow();
     void textPop(std::string text);
     void captureAll();
     // A hand strike on lockedPlayer: a grab by chance, else a punch (called by the hands).
@@ -264,6 +266,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void carryLateSteps();      // carry pose, flight after a throw
     void growthSteps();         // ragdoll stiffness and size
     void cameraLateSteps();     // follow camera and zoom
+    void cameraZoom();
 
     // Control (player_control.cpp).
     void mouseButtonDown();
