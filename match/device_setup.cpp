@@ -37,7 +37,7 @@ void registerGameTypes(engine::Registry& registry) {
 void installLeaderboards(engine::Device& device) {
     auto boards = std::make_unique<game_services::StoredLeaderboards>(
         [&device]() -> store::SettingsStore& { return prefs(device); }, device.logger());
-    for (std::string_view board : leaderboards()) boards->addBoard(std::string(board));
+    for (std::string_view board : leaderboardIds()) boards->addBoard(std::string(board));
     game_services::install(device, std::move(boards));
 }
 }  // namespace

@@ -7,13 +7,12 @@
 #include "game_services/game_services.hpp"
 #include "match/game_manager.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "match/ui_text.hpp"
 #include "ui/graphic.hpp"
 
 namespace {
-constexpr const char* kBestKey = "best";
-
 engine::GameObject* rowAt(const scoreManager::Rows& rows, int slot) {
     if (slot < 0 || slot >= static_cast<int>(rows.size())) return nullptr;
     return rows[static_cast<std::size_t>(slot)].get();
@@ -77,25 +76,25 @@ void scoreManager::showScores() {
     end = true;
     setShown(inGameUI.get(), false);
     setShown(endGameUI.get(), true);
-    const ScoreRules rules = scoreRules(Statics::of(device()));
-    timePassed = countedPlaySeconds(rules, timePassed);
+    const GameModeRules& mode = gameModeRules(Statics::of(device()));
+    timePassed = countedPlaySeconds(mode.points, timePassed);
     endRows_.clear();
-    for (const RankedEntry& entry : rankEntries(scoreList)) fillEndRow(entry, rules);
+    for (const RankedEntry& entry : rankEntries(scoreList)) fillEndRow(entry, mode);
     std::sort(endRows_.begin(), endRows_.end(),
               [](const EndRow& a, const EndRow& b) { return a.slot < b.slot; });
     setShown(closeButton.get(), true);
 }
 
-void scoreManager::fillEndRow(const RankedEntry& entry, const ScoreRules& rules) {
+void scoreManager::fillEndRow(const RankedEntry& entry, const GameModeRules& mode) {
     const GameManager* gm = GameManager::Instance(device());
     const bool mine = gm != nullptr && entry.nickname == gm->playerName;
     const int kills = killsOf(entry.nickname);
     if (mine && entry.slot == 0) showWinner();
-    const int points = matchPoints(rules, entry, kills, timePassed);
+    const int points = matchPoints(mode.points, entry, kills, timePassed);
     setLabel(rowAt(endGameTexts, entry.slot),
-             rules.countsGroup ? withGroupSize(entry.nickname, entry.value) : entry.nickname);
+             mode.points.countsGroup ? withGroupSize(entry.nickname, entry.value) : entry.nickname);
     setLabel(rowAt(endGameBonuses, entry.slot), "+" + std::to_string(points));
-    if (mine) reportPoints(rules, points, entry.value);
+    if (mine) reportPoints(mode, points, entry.value);
     paintSwatch(entry);
     const bool out = entry.value == kEliminated;
     endRows_.push_back({entry.slot, entry.nickname, out ? 0 : entry.value + 1, points, kills, out});
@@ -124,11 +123,11 @@ int scoreManager::killsOf(const std::string& nickname) const {
 
 // ---- the local player's points
 
-void scoreManager::reportPoints(const ScoreRules& rules, int points, int value) {
+void scoreManager::reportPoints(const GameModeRules& mode, int points, int value) {
     reportedPoints_ = points;
     if (game_services::GameServices* services = game_services::find(device())) {
         services->activate();
-        services->reportScore(rules.leaderboard, points,
+        services->reportScore(leaderboardOf(mode), points,
                               [logger = device().logger()](game_services::ReportOutcome) {
                                   logger->info("SCORE SEND");
                               });
@@ -143,7 +142,7 @@ void scoreManager::keepBest(int points, int value) {
     Statics& statics = Statics::of(device());
     if (statics.best >= points) return;
     statics.best = points + value + 1;
-    prefs(device()).setInt(kBestKey, statics.best);
+    prefs(device()).setInt(settings_keys::kBest, statics.best);
 }
 
 void registerScoreManager(engine::Registry& registry) {

@@ -53,9 +53,9 @@ class scoreManager : public engine::Component {
     void showRankedRow(const RankedEntry& entry);
     void lastFighterStanding();
     void showWinner();
-    void fillEndRow(const RankedEntry& entry, const ScoreRules& rules);
+    void fillEndRow(const RankedEntry& entry, const GameModeRules& mode);
     void paintSwatch(const RankedEntry& entry);
-    void reportPoints(const ScoreRules& rules, int points, int value);
+    void reportPoints(const GameModeRules& mode, int points, int value);
     void keepBest(int points, int value);
     int killsOf(const std::string& nickname) const;
 

@@ -1,23 +1,24 @@
 #include "match/score_sheet.hpp"
 
 #include <algorithm>
-
-#include "match/statics.hpp"
+#include <array>
 
 namespace {
 constexpr int kTopBonus = 100;
 constexpr int kBonusStep = 10;
 constexpr int kPointsPerKill = 20;
-constexpr int kArenaSecondsCap = 240;
-constexpr int kLastManSecondsCap = 420;
-// Identifiers of the services account's boards, one per mode.
-constexpr std::string_view kClassicBoard = "leaderboard-classic";
-constexpr std::string_view kLastManBoard = "leaderboard-last-man-standing";
-constexpr std::string_view kArenaBoard = "leaderboard-arena";
+// Identifiers issued by the services account: Classic, Last man standing, Arena.
+constexpr std::array<std::string_view, 3> kLeaderboards{
+    "leaderboard-classic", "leaderboard-last-man-standing", "leaderboard-arena"};
 }  // namespace
 
-std::array<std::string_view, 3> leaderboards() {
-    return {kClassicBoard, kLastManBoard, kArenaBoard};
+std::span<const std::string_view> leaderboardIds() {
+    return kLeaderboards;
+}
+
+std::string_view leaderboardOf(const GameModeRules& mode) {
+    const auto index = static_cast<std::size_t>(mode.leaderboard);
+    return index < kLeaderboards.size() ? kLeaderboards[index] : std::string_view();
 }
 
 std::vector<RankedEntry> rankEntries(const NameTable<int>& scores) {
@@ -31,26 +32,20 @@ std::vector<RankedEntry> rankEntries(const NameTable<int>& scores) {
     return ranked;
 }
 
-ScoreRules scoreRules(const Statics& statics) {
-    if (statics.gameMode == 1) return {false, kArenaSecondsCap, kArenaBoard};
-    if (statics.timeLimit) return {true, 0, kClassicBoard};
-    return {false, kLastManSecondsCap, kLastManBoard};
-}
-
 int rankBonus(int slot) {
     return kTopBonus - kBonusStep * slot;
 }
 
-float countedPlaySeconds(const ScoreRules& rules, float timePassed) {
-    if (rules.playSecondsCap <= 0) return timePassed;
-    return std::min(timePassed, static_cast<float>(rules.playSecondsCap));
+float countedPlaySeconds(const PointsRule& rule, float timePassed) {
+    if (rule.timeBase <= 0) return timePassed;
+    return std::min(timePassed, static_cast<float>(rule.timeBase));
 }
 
-int matchPoints(const ScoreRules& rules, const RankedEntry& entry, int kills, float timePassed) {
+int matchPoints(const PointsRule& rule, const RankedEntry& entry, int kills, float timePassed) {
     int points = rankBonus(entry.slot) + kPointsPerKill * kills;
-    if (rules.countsGroup) points += entry.value;
-    if (rules.playSecondsCap > 0)
-        points += static_cast<int>(static_cast<float>(rules.playSecondsCap) -
-                                   countedPlaySeconds(rules, timePassed));
+    if (rule.countsGroup) points += entry.value;
+    if (rule.timeBase > 0)
+        points += static_cast<int>(static_cast<float>(rule.timeBase) -
+                                   countedPlaySeconds(rule, timePassed));
     return points;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "match/game_modes.hpp"
 #include "match/name_table.hpp"
-
-struct Statics;
 
 // The score board's rules, apart from any scene: the ranking of the fighters by the size of
 // their group and the points each row earns at the end of a match.
@@ -30,23 +28,18 @@ struct RankedEntry {
 // seventh have no row and are left out.
 std::vector<RankedEntry> rankEntries(const NameTable<int>& scores);
 
-// What the mode changes on the score board.
-struct ScoreRules {
-    bool countsGroup = false;      // the group counts for points and shows in the name cell
-    int playSecondsCap = 0;        // 0: play time earns nothing; else points for cap - seconds
-    std::string_view leaderboard;  // the board that receives the local player's points
-};
-ScoreRules scoreRules(const Statics& statics);
-// Every mode's board.
-std::array<std::string_view, 3> leaderboards();
+// The leaderboards of the services account, by the index a mode's row names.
+std::span<const std::string_view> leaderboardIds();
+// The board that receives the points of a mode.
+std::string_view leaderboardOf(const GameModeRules& mode);
 
 // The rank bonus of a slot: 100 for the top row, 10 less per row below.
 int rankBonus(int slot);
-// The play time the points are counted from: capped by the rules' cap when they have one.
-float countedPlaySeconds(const ScoreRules& rules, float timePassed);
+// The play time the points are counted from: capped at the time base when the rule has one.
+float countedPlaySeconds(const PointsRule& rule, float timePassed);
 // A row's points: the rank bonus, 20 a kill, and the group term or the time term of the
 // mode (whole seconds, truncated, never below 0).
-int matchPoints(const ScoreRules& rules, const RankedEntry& entry, int kills, float timePassed);
+int matchPoints(const PointsRule& rule, const RankedEntry& entry, int kills, float timePassed);
 
 // One row of the end screen, as the summary reports it.
 struct EndRow {

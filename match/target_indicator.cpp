@@ -6,6 +6,7 @@
 #include "engine/device.hpp"
 #include "engine/math.hpp"
 #include "fighters/player_manager.hpp"
+#include "match/game_modes.hpp"
 #include "match/statics.hpp"
 #include "match/ui_text.hpp"
 #include "render/camera.hpp"
@@ -15,11 +16,6 @@
 
 namespace {
 constexpr glm::vec2 kMarkerSize{64.0f, 64.0f};  // canvas units, before m_targetIconScale
-
-// Arena's markers are the arrow alone.
-bool arrowOnlyMarkers(const Statics& statics) {
-    return statics.gameMode == 1;
-}
 
 // Scales a point so that its largest component reaches 1: onto the view's border. When no
 // component is positive the longer of x and y is used, so the point never divides by zero.
@@ -62,7 +58,7 @@ void targetIndicator::start() {
     mainCanvas = engine::Ref<engine::GameObject>(device().find("Canvas"));
     const PlayerManager* fighter = player.get();
     makeMarker(fighter ? materialColour(device(), fighter->skinMaterial) : glm::vec4(1.0f));
-    if (arrowOnlyMarkers(Statics::of(device()))) {
+    if (gameModeRules(Statics::of(device())).edgeMarker == EdgeMarker::ArrowOnly) {
         if (auto* picture = m_iconImage.get()) picture->setEnabled(false);
         if (auto* label = m_count.get()) label->setActive(false);
     }

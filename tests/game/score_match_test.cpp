@@ -126,7 +126,7 @@ TEST(ScoreBoardEnd, ClassicWinnerGetsGroupRankAndKillPointsAndTheBoardReceivesTh
     EXPECT_TRUE(match.shown(match.solo->match()->winTitle));
     EXPECT_EQ(board.reportedPoints(), 144);
     EXPECT_TRUE(match.solo->log.contains("SCORE SEND"));
-    EXPECT_EQ(match.storedBest(scoreRules(match.solo->statics()).leaderboard), 144);
+    EXPECT_EQ(match.storedBest(leaderboardOf(gameModeRules(match.solo->statics()))), 144);
     // The best result: the points and the group size.
     EXPECT_EQ(match.solo->statics().best, 149);
     EXPECT_EQ(prefs(match.solo->device).getInt("best"), 149);

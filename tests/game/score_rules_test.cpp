@@ -52,10 +52,13 @@ TEST(ScoreRanking, AnEighthEntryGetsNoRowInsteadOfASlotBelowZero) {
     EXPECT_EQ(ranked.front().nickname, "F0");
 }
 
-ScoreRules rulesOf(const char* mode) {
+const GameModeRules& modeOf(const char* name) {
     Statics statics;
-    EXPECT_TRUE(selectGameMode(statics, mode));
-    return scoreRules(statics);
+    EXPECT_TRUE(selectGameMode(statics, name));
+    return gameModeRules(statics);
+}
+const PointsRule& rulesOf(const char* name) {
+    return modeOf(name).points;
 }
 
 TEST(ScorePoints, EachModeCountsItsTermsAndTruncatesTheTime) {
@@ -88,13 +91,16 @@ TEST(ScorePoints, OnlyTheTimedModesCapThePlayTime) {
 }
 
 TEST(ScorePoints, EveryModeReportsToABoardOfItsOwn) {
-    const auto classic = rulesOf("classic").leaderboard;
-    const auto lastman = rulesOf("lastman").leaderboard;
-    const auto arena = rulesOf("arena").leaderboard;
+    const auto classic = leaderboardOf(modeOf("classic"));
+    const auto lastman = leaderboardOf(modeOf("lastman"));
+    const auto arena = leaderboardOf(modeOf("arena"));
+    EXPECT_FALSE(classic.empty() || lastman.empty() || arena.empty());
     EXPECT_NE(classic, lastman);
     EXPECT_NE(lastman, arena);
     EXPECT_NE(classic, arena);
-    for (auto board : leaderboards()) EXPECT_FALSE(board.empty());
+    GameModeRules unknown = modeOf("classic");
+    unknown.leaderboard = 9;
+    EXPECT_TRUE(leaderboardOf(unknown).empty());
 }
 
 }  // namespace
