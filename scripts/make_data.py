@@ -137,7 +137,7 @@ def fighter():
 def edge_marker():
     """The marker an off-screen fighter shows at the screen's edge (templates below)."""
     return comp("targetIndicator", arrow="IndicatorArrow", count="IndicatorCount",
-                m_targetIconOnScreen="Ring", m_targetIconOffScreen="Circle", m_edgeBuffer=40.0,
+                m_targetIconOnScreen="Ring", m_targetIconOffScreen="Circle", m_edgeBuffer=64.0,
                 m_targetIconScale=[0.8, 0.8, 1.0])
 
 

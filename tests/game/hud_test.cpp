@@ -182,6 +182,39 @@ TEST(EdgeMarker, AnOffScreenFighterShowsItsMarkerAtTheEdgeWithItsGroupSizeAndIts
     EXPECT_FALSE(icon->activeSelf());
 }
 
+TEST(EdgeMarker, TheArrowPointsFromTheMarkerTowardTheFighter) {
+    MarkerMatch match("arena");
+    ASSERT_TRUE(match.started);
+    PlayerManager& bot = match.bot();
+    targetIndicator& marker = match.markerOf(bot);
+    const glm::vec3 me = match.solo->ownHuman()->transform().position();
+    const struct {
+        glm::vec3 offset;  // from the local fighter (the camera looks down toward +z)
+        glm::vec2 pointing;
+    } cases[] = {{{30, 0, 0}, {1, 0}},
+                 {{-30, 0, 0}, {-1, 0}},
+                 {{0, 0, 40}, {0, 1}},
+                 {{-10, 0, -3}, {-1, 0}},
+                 {{0, 0, -40}, {0, -1}},  // behind the camera: the marker at the bottom
+                 {{-12, 0, -40}, {-0.3f, -0.95f}}};
+    for (const auto& c : cases) {
+        bot.transform().setPosition(me + c.offset);
+        match.lab.frames(2);
+        ASSERT_TRUE(marker.m_outOfScreen) << c.offset.x << ", " << c.offset.z;
+        const glm::vec2 centre = marker.m_icon->getComponent<ui::RectTransform>()->position();
+        const auto* head =
+            marker.m_arrow->transform().child(0)->gameObject().getComponent<ui::RectTransform>();
+        const glm::vec2 at = head->position();
+        EXPECT_GT(glm::dot(glm::normalize(at - centre), c.pointing), 0.7f)
+            << c.offset.x << ", " << c.offset.z << ": head at " << at.x - centre.x << ", "
+            << at.y - centre.y;
+        // The arrow's picture points along its +x.
+        const glm::vec2 tip = glm::vec2(head->localToScreen() * glm::vec4(1, 0, 0, 0));
+        EXPECT_GT(glm::dot(glm::normalize(tip), c.pointing), 0.7f)
+            << c.offset.x << ", " << c.offset.z << ": tip toward " << tip.x << ", " << tip.y;
+    }
+}
+
 TEST(EdgeMarker, InArenaAnOffScreenFighterShowsOnlyItsColouredArrow) {
     MarkerMatch match("arena");
     ASSERT_TRUE(match.started);
