@@ -35,6 +35,17 @@ std::string withGroupSize(const std::string& nickname, int value) {
 
 void scoreManager::awake() {
     Statics::of(device()).scoreManager = engine::Ref<::scoreManager>(this);
+    checkRows("texts", texts);
+    checkRows("colors", colors);
+    checkRows("endGameTexts", endGameTexts);
+    checkRows("endGameBonuses", endGameBonuses);
+}
+
+// Scene data with fewer rows than slots leaves the missing slots empty.
+void scoreManager::checkRows(std::string_view field, const Rows& rows) const {
+    if (rows.size() == static_cast<std::size_t>(kScoreRows)) return;
+    device().log().error("scoreManager on '{}': {} holds {} rows, not {}", gameObject().name(),
+                         field, rows.size(), kScoreRows);
 }
 
 // ---- the ranking during play

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -49,6 +50,7 @@ class scoreManager : public engine::Component {
     void update() override;
 
   private:
+    void checkRows(std::string_view field, const Rows& rows) const;
     void showRanking();
     void showRankedRow(const RankedEntry& entry);
     void lastFighterStanding();

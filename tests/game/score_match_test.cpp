@@ -182,5 +182,13 @@ TEST(ScoreBoardEnd, TheCloseButtonLeadsBackToLoading) {
         [&] { return match.solo->device.scenes().activeSceneName() == "Loading"; }, 600));
 }
 
+TEST(ScoreBoardData, AScoreBoardWithTooFewRowsSaysWhichList) {
+    MatchLab lab;
+    GameDevice& d = lab.add("Sam");
+    d.device.createObject("Board").addComponent<scoreManager>();
+    EXPECT_TRUE(d.log.contains("texts holds 0 rows, not 7"));
+    EXPECT_TRUE(d.log.contains("endGameBonuses holds 0 rows, not 7"));
+}
+
 }  // namespace
 }  // namespace game_testing
