@@ -64,7 +64,6 @@ void targetIndicator::start() {
     }
 }
 
-// The marker is drawn behind the canvas's other elements.
 void targetIndicator::makeMarker(const glm::vec4& colour) {
     engine::GameObject* canvas = mainCanvas.get();
     if (canvas == nullptr) {
@@ -72,8 +71,19 @@ void targetIndicator::makeMarker(const glm::vec4& colour) {
                             gameObject().name());
         return;
     }
+    makeIcon(*canvas, colour);
+    m_arrow = engine::Ref<engine::GameObject>(attachToMarker(arrow));
+    if (engine::Transform* head = m_arrow ? m_arrow->transform().child(0) : nullptr)
+        if (auto* image = head->gameObject().getComponent<ui::Image>()) image->color = colour;
+    m_count = engine::Ref<engine::GameObject>(attachToMarker(count));
+    if (auto* label = m_count.get())
+        m_count_text = engine::Ref<ui::Text>(label->getComponentInChildren<ui::Text>(true));
+}
+
+// The marker's picture, drawn behind the canvas's other elements and letting touches through.
+void targetIndicator::makeIcon(engine::GameObject& canvas, const glm::vec4& colour) {
     engine::GameObject& icon =
-        device().createObject(gameObject().name() + ": OTI icon", &canvas->transform());
+        device().createObject(gameObject().name() + ": OTI icon", &canvas.transform());
     icon.transform().setAsFirstSibling();
     icon.addComponent<ui::RectTransform>().setSizeDelta(kMarkerSize);
     icon.transform().setLocalScale(m_targetIconScale);
@@ -83,12 +93,6 @@ void targetIndicator::makeMarker(const glm::vec4& colour) {
     picture.raycastTarget = false;
     m_icon = engine::Ref<engine::GameObject>(&icon);
     m_iconImage = engine::Ref<ui::Image>(&picture);
-    m_arrow = engine::Ref<engine::GameObject>(attachToMarker(arrow));
-    if (engine::Transform* head = m_arrow ? m_arrow->transform().child(0) : nullptr)
-        if (auto* image = head->gameObject().getComponent<ui::Image>()) image->color = colour;
-    m_count = engine::Ref<engine::GameObject>(attachToMarker(count));
-    if (auto* label = m_count.get())
-        m_count_text = engine::Ref<ui::Text>(label->getComponentInChildren<ui::Text>(true));
 }
 
 engine::GameObject* targetIndicator::attachToMarker(const engine::TemplateRef& which) {
@@ -106,18 +110,9 @@ void targetIndicator::update() {
     render::Camera* camera = mainCamera.get();
     engine::GameObject* icon = m_icon.get();
     if (camera == nullptr || icon == nullptr) return;
-    const glm::vec3 viewport = camera->worldToViewportPoint(transform().position());
-    if (ShowDebugLines)
-        device().log().debug("targetIndicator '{}': viewport ({:.2f}, {:.2f}, {:.2f})",
-                             gameObject().name(), viewport.x, viewport.y, viewport.z);
     if (const PlayerManager* fighter = player.get(); fighter && m_count_text)
         m_count_text->text = std::to_string(fighter->minionCount + 1);
-    const EdgeMarkerPlace place = edgeMarkerPlace(
-        viewport,
-        {static_cast<float>(camera->pixelWidth()), static_cast<float>(camera->pixelHeight())},
-        m_edgeBuffer);
-    m_outOfScreen = place.offScreen;
-    if (auto* rect = icon->getComponent<ui::RectTransform>()) rect->setPosition(place.screen);
+    placeMarker(*camera, *icon);
     if (!m_outOfScreen) {
         icon->setActive(false);
         return;
@@ -127,7 +122,19 @@ void targetIndicator::update() {
     icon->setActive(true);
 }
 
-void targetIndicator::pointArrow(render::Camera& camera) {
+void targetIndicator::placeMarker(const render::Camera& camera, engine::GameObject& icon) {
+    const glm::vec3 viewport = camera.worldToViewportPoint(transform().position());
+    if (ShowDebugLines)
+        device().log().debug("targetIndicator '{}': viewport ({:.2f}, {:.2f}, {:.2f})",
+                             gameObject().name(), viewport.x, viewport.y, viewport.z);
+    const glm::vec2 screen{static_cast<float>(camera.pixelWidth()),
+                           static_cast<float>(camera.pixelHeight())};
+    const EdgeMarkerPlace place = edgeMarkerPlace(viewport, screen, m_edgeBuffer);
+    m_outOfScreen = place.offScreen;
+    if (auto* rect = icon.getComponent<ui::RectTransform>()) rect->setPosition(place.screen);
+}
+
+void targetIndicator::pointArrow(const render::Camera& camera) {
     if (engine::GameObject* pointer = m_arrow.get()) {
         const float roll = edgeArrowRoll(camera.worldToCameraLocal(transform().position()));
         pointer->transform().setLocalRotation(engine::math::euler({0.0f, 0.0f, roll}));

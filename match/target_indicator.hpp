@@ -60,8 +60,10 @@ class targetIndicator : public engine::Component {
 
   private:
     void makeMarker(const glm::vec4& colour);
+    void makeIcon(engine::GameObject& canvas, const glm::vec4& colour);
     engine::GameObject* attachToMarker(const engine::TemplateRef& which);
-    void pointArrow(render::Camera& camera);
+    void placeMarker(const render::Camera& camera, engine::GameObject& icon);
+    void pointArrow(const render::Camera& camera);
 };
 
 void registerTargetIndicator(engine::Registry& registry);
