@@ -8,6 +8,8 @@
 #include "fighters/fight_rules.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/game_manager.hpp"
+#include "match/score_manager.hpp"
+#include "match/statics.hpp"
 #include "match/ui_text.hpp"
 
 void PlayerManager::bodySetUp() {
@@ -123,9 +125,10 @@ void PlayerManager::decayEscapeSlider() {
                     fight::kEscapeStart);
 }
 
+// The score board's time label.
 engine::GameObject* PlayerManager::clockLabel() const {
-    auto* board = device().find("gameTime");
-    return board;
+    const scoreManager* board = Statics::of(device()).scoreManager.get();
+    return board != nullptr ? board->gameTime.get() : nullptr;
 }
 
 void PlayerManager::playDeathTune() {}
