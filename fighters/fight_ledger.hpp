@@ -17,6 +17,14 @@ struct FightLine {
     int escapes = 0;
     int knockOuts = 0;  // times this fighter was knocked out
     int kills = 0;      // knock-outs credited to it
+    // Its minions (see MinionTally).
+    int viewId = 0;
+    int captures = 0;
+    int sideChangesWon = 0;
+    int minionsLost = 0;
+    int trainDeaths = 0;
+    int peakGroup = 0;
+    std::vector<int> groupBySecond;
 };
 
 // The lines of the fighters of the current match scene on a device, those already removed

@@ -1,6 +1,8 @@
 #include "match/device_setup.hpp"
 
 #include "anim/animation_system.hpp"
+#include "arena/minion_script.hpp"
+#include "arena/minion_spawner.hpp"
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
 #include "frontend/sound_bank.hpp"
@@ -31,6 +33,8 @@ void registerGameTypes(engine::Registry& registry) {
     registerTargetIndicator(registry);
     registerQuickMatch(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");
+    registerMinion(registry);
+    registerMinionSpawner(registry);
 }
 
 // The device keeps the leaderboards in its own settings store.

@@ -4,9 +4,29 @@
 
 #include <fmt/format.h>
 
+#include "arena/minion_script.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/score_manager.hpp"
 #include "match/statics.hpp"
+
+namespace {
+std::vector<MatchRecord::Minion> minionMasters(engine::Device& device) {
+    std::vector<MatchRecord::Minion> out;
+    const auto& minions = Statics::of(device).minions;
+    for (std::size_t id = 0; id < minions.size(); ++id)
+        if (const MinionScript* minion = minions[id].get(); minion && minion->minionID >= 0) {
+            const PlayerManager* master = minion->master.get();
+            out.push_back({static_cast<int>(id), master ? master->viewId() : 0});
+        }
+    return out;
+}
+
+std::string groupLine(const std::vector<int>& sizes) {
+    std::string out;
+    for (int size : sizes) out += (out.empty() ? "" : " ") + std::to_string(size);
+    return out;
+}
+}  // namespace
 
 MatchRecord liveRecord(engine::Device& device) {
     MatchRecord record;
@@ -26,6 +46,7 @@ MatchRecord liveRecord(engine::Device& device) {
         record.scores = board->endRows();
         record.reportedPoints = board->reportedPoints();
     }
+    record.minions = minionMasters(device);
     return record;
 }
 
@@ -55,6 +76,18 @@ std::string describe(const MatchRecord& record) {
             "  fight {:<12} punches {} grabs {} throws {} escapes {} knock-outs {} kills {}\n",
             f.nickname.empty() ? "(no name)" : f.nickname, f.punches, f.grabs, f.throws, f.escapes,
             f.knockOuts, f.kills);
+    for (const auto& f : record.fights)
+        out += fmt::format(
+            "  minions {:<12} captures {} side changes won {} lost {} by train {} peak group {}"
+            "\n    group by second: {}\n",
+            f.nickname.empty() ? "(no name)" : f.nickname, f.captures, f.sideChangesWon,
+            f.minionsLost, f.trainDeaths, f.peakGroup, groupLine(f.groupBySecond));
+    if (!record.minions.empty()) {
+        int owned = 0;
+        for (const auto& m : record.minions) owned += m.master != 0 ? 1 : 0;
+        out += fmt::format("  minions: {} on this device, {} with a master\n",
+                           record.minions.size(), owned);
+    }
     for (const auto& row : record.scores)
         out += fmt::format("  end row {}: {:<12} x{} points +{} kills {}{}\n", row.slot,
                            row.nickname.empty() ? "(no name)" : row.nickname, row.groupSize,
@@ -82,7 +115,16 @@ nlohmann::json toJson(const MatchRecord& record) {
                           {"throws", f.throws},
                           {"escapes", f.escapes},
                           {"knockOuts", f.knockOuts},
-                          {"kills", f.kills}});
+                          {"kills", f.kills},
+                          {"viewId", f.viewId},
+                          {"captures", f.captures},
+                          {"sideChangesWon", f.sideChangesWon},
+                          {"minionsLost", f.minionsLost},
+                          {"deathsByTrain", f.trainDeaths},
+                          {"peakGroup", f.peakGroup},
+                          {"groupBySecond", f.groupBySecond}});
+    nlohmann::json minions = nlohmann::json::array();
+    for (const auto& m : record.minions) minions.push_back({{"id", m.id}, {"master", m.master}});
     nlohmann::json scores = nlohmann::json::array();
     for (const auto& row : record.scores)
         scores.push_back({{"slot", row.slot},
@@ -93,8 +135,13 @@ nlohmann::json toJson(const MatchRecord& record) {
                           {"eliminated", row.eliminated}});
     nlohmann::json reported = nullptr;
     if (record.reportedPoints) reported = *record.reportedPoints;
-    return {{"scene", record.scene}, {"clock", record.clock},
-            {"ended", record.ended}, {"userCount", record.userCount},
-            {"seats", seats},        {"fights", fights},
-            {"scores", scores},      {"reportedPoints", reported}};
+    return {{"scene", record.scene},
+            {"clock", record.clock},
+            {"ended", record.ended},
+            {"userCount", record.userCount},
+            {"seats", seats},
+            {"fights", fights},
+            {"minions", minions},
+            {"scores", scores},
+            {"reportedPoints", reported}};
 }

@@ -35,6 +35,12 @@ struct MatchRecord {
     // leaderboard (empty until the end step ran).
     std::vector<EndRow> scores;
     std::optional<int> reportedPoints;
+    // Every minion of the device by id, with its master's view id (0: none).
+    struct Minion {
+        int id = 0;
+        int master = 0;
+    };
+    std::vector<Minion> minions;
 
     static MatchRecord& of(engine::Device& device) { return device.state<MatchRecord>(); }
 };
