@@ -8,6 +8,8 @@
 #include "fighters/fight_rules.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/game_manager.hpp"
+#include "match/score_manager.hpp"
+#include "match/statics.hpp"
 #include "match/ui_text.hpp"
 
 void PlayerManager::bodySetUp() {
@@ -61,7 +63,22 @@ void PlayerManager::agentFollowsThrowState() {
 
 void PlayerManager::setRagdollMode(physics::RagdollMode mode) {
     body_.ragdollMode = mode;
-    if (auto* r = ragdoll.get()) body_parts::setRagdollMode(*r, mode);
+    applyRagdollMode();
+}
+
+void PlayerManager::setBodySeen(bool seen) {
+    if (body_.seen == seen) return;
+    body_.seen = seen;
+    applyRagdollMode();
+}
+
+// Unseen, an active ragdoll follows the animation kinematically: nothing is simulated, and
+// its fists, which ride on its hands, still strike (a disabled ragdoll's would touch nothing).
+// A mode the fight chose other than active (a carry's kinematic one) is kept as it is.
+void PlayerManager::applyRagdollMode() {
+    const bool rests = !body_.seen && body_.ragdollMode == physics::RagdollMode::Active;
+    if (auto* r = ragdoll.get())
+        body_parts::setRagdollMode(*r, rests ? physics::RagdollMode::Kinematic : body_.ragdollMode);
 }
 
 void PlayerManager::setCarriedMuscleCollidersEnabled(bool enabled) {
@@ -113,9 +130,10 @@ void PlayerManager::decayEscapeSlider() {
                     fight::kEscapeStart);
 }
 
+// The score board's time label.
 engine::GameObject* PlayerManager::clockLabel() const {
-    auto* board = device().find("gameTime");
-    return board;
+    const scoreManager* board = Statics::of(device()).scoreManager.get();
+    return board != nullptr ? board->gameTime.get() : nullptr;
 }
 
 void PlayerManager::playDeathTune() {}

@@ -21,19 +21,29 @@ CameraShake* shakerOf(engine::Device& device) {
 }  // namespace
 
 void PlayerManager::cameraLateSteps() {
+    camFollow();
+    cameraZoom();
+}
+
+// The camera keeps its orientation and moves toward the fighter plus the widened offset, unless
+// a shake runs: then the shake owns the camera and only learns the new rest point.
+void PlayerManager::camFollow() {
     render::Camera* camera = render::Camera::main(device());
     if (camera == nullptr) return;
-    // Follow.
     camPos = camOffset * (1.0f + 0.005f * static_cast<float>(minionCount));
     const glm::vec3 rest = transform().position() + camPos;
     CameraShake* shake = shakerOf(device());
     if (shake) shake->originalPos = rest;
-    if (!shake || shake->shakeDuration <= 0.0f) {
-        engine::Transform& view = camera->transform();
-        view.setPosition(engine::math::moveTowards(view.position(), rest,
-                                                   kFollowSpeed * device().time().deltaTime));
-    }
-    // Zoom: only a fighter lock brings the view in.
+    if (shake && shake->shakeDuration > 0.0f) return;
+    engine::Transform& view = camera->transform();
+    view.setPosition(
+        engine::math::moveTowards(view.position(), rest, kFollowSpeed * device().time().deltaTime));
+}
+
+// Only a fighter lock brings the view in; the step is per late tick, whatever the frame time.
+void PlayerManager::cameraZoom() {
+    render::Camera* camera = render::Camera::main(device());
+    if (camera == nullptr) return;
     if (lockedPlayer && camera->fieldOfView > kCloseView)
         camera->fieldOfView -= kZoomStep;
     else if (!lockedPlayer && camera->fieldOfView < kWideView)

@@ -257,12 +257,18 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void enableAgent(bool enabled);
     physics::RagdollMode ragdollMode() const { return body_.ragdollMode; }
     void setRagdollMode(physics::RagdollMode mode);
+    // Whether any camera sees the body; an unseen fighter's active ragdoll rests.
+    void setBodySeen(bool seen);
     bool carriedMuscleCollidersEnabled() const { return body_.muscleColliders; }
     void setCarriedMuscleCollidersEnabled(bool enabled);
     bool bodyKinematic() const { return body_.kinematic; }
     void setBodyKinematic(bool kinematic);
     glm::vec3 spineVelocity() const { return body_.spineVelocity; }
     void setSpineVelocity(const glm::vec3& velocity);
+
+    // The follow camera's step (player_camera.cpp): toward this fighter plus camOffset widened
+    // by the following.
+    void camFollow();
 
   private:
     // --- life cycle (player_manager.cpp) ---
@@ -283,6 +289,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
 
     // --- body, agent and presentation (player_body.cpp) ---
     void bodySetUp();
+    void applyRagdollMode();
     void agentFollowsThrowState();
     bool groundBelow(float distance) const;
     glm::vec4 skinColour() const;
@@ -348,12 +355,14 @@ class PlayerManager : public engine::Component, public netsync::Observed {
 
     // --- follow camera (player_camera.cpp) ---
     void cameraLateSteps();  // follow camera and zoom
+    void cameraZoom();
 
     struct BodyState {
         bool agentEnabled = false;
         bool agentStopped = false;
         glm::vec3 agentDestination{0.0f};
         physics::RagdollMode ragdollMode = physics::RagdollMode::Active;
+        bool seen = true;
         bool muscleColliders = true;
         bool kinematic = false;
         glm::vec3 spineVelocity{0.0f};

@@ -6,12 +6,16 @@
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
 #include "frontend/sound_bank.hpp"
+#include "game_services/stored_leaderboards.hpp"
 #include "match/game_manager.hpp"
 #include "match/loading.hpp"
 #include "match/minion_masters_sync.hpp"
 #include "match/player_ui.hpp"
+#include "match/prefs.hpp"
 #include "match/quick_match.hpp"
 #include "match/score_manager.hpp"
+#include "match/score_sheet.hpp"
+#include "match/target_indicator.hpp"
 #include "nav/navigation_system.hpp"
 #include "netsync/network_system.hpp"
 #include "physics_scene/physics_system.hpp"
@@ -26,10 +30,19 @@ void registerGameTypes(engine::Registry& registry) {
     registerLoading(registry);
     registerScoreManager(registry);
     registerPlayerUI(registry);
+    registerTargetIndicator(registry);
     registerQuickMatch(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");
     registerMinion(registry);
     registerMinionSpawner(registry);
+}
+
+// The device keeps the leaderboards in its own settings store.
+void installLeaderboards(engine::Device& device) {
+    auto boards = std::make_unique<game_services::StoredLeaderboards>(
+        [&device]() -> store::SettingsStore& { return prefs(device); }, device.logger());
+    for (std::string_view board : leaderboardIds()) boards->addBoard(std::string(board));
+    game_services::install(device, std::move(boards));
 }
 }  // namespace
 
@@ -46,6 +59,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     render::installCameras(device);
     render::installRendering(device);
     registerGameTypes(device.registry());
+    installLeaderboards(device);
 }
 
 net::ClientSettings gameClientSettings(std::string serverAddress) {

@@ -6,6 +6,7 @@
 
 #include "arena/minion_script.hpp"
 #include "fighters/player_manager.hpp"
+#include "match/score_manager.hpp"
 #include "match/statics.hpp"
 
 namespace {
@@ -41,6 +42,10 @@ MatchRecord liveRecord(engine::Device& device) {
     std::sort(record.seats.begin(), record.seats.end(),
               [](const auto& a, const auto& b) { return a.roomIndex < b.roomIndex; });
     record.fights = FightLedger::of(device).lines(device);
+    if (const scoreManager* board = Statics::of(device).scoreManager.get(); board && board->end) {
+        record.scores = board->endRows();
+        record.reportedPoints = board->reportedPoints();
+    }
     record.minions = minionMasters(device);
     return record;
 }
@@ -83,6 +88,12 @@ std::string describe(const MatchRecord& record) {
         out += fmt::format("  minions: {} on this device, {} with a master\n",
                            record.minions.size(), owned);
     }
+    for (const auto& row : record.scores)
+        out += fmt::format("  end row {}: {:<12} x{} points +{} kills {}{}\n", row.slot,
+                           row.nickname.empty() ? "(no name)" : row.nickname, row.groupSize,
+                           row.points, row.kills, row.eliminated ? " (out)" : "");
+    if (record.reportedPoints)
+        out += fmt::format("  points reported to the leaderboard: {}\n", *record.reportedPoints);
     return out;
 }
 
@@ -114,8 +125,23 @@ nlohmann::json toJson(const MatchRecord& record) {
                           {"groupBySecond", f.groupBySecond}});
     nlohmann::json minions = nlohmann::json::array();
     for (const auto& m : record.minions) minions.push_back({{"id", m.id}, {"master", m.master}});
-    return {{"scene", record.scene}, {"clock", record.clock},
-            {"ended", record.ended}, {"userCount", record.userCount},
-            {"seats", seats},        {"fights", fights},
-            {"minions", minions}};
+    nlohmann::json scores = nlohmann::json::array();
+    for (const auto& row : record.scores)
+        scores.push_back({{"slot", row.slot},
+                          {"nickname", row.nickname},
+                          {"groupSize", row.groupSize},
+                          {"points", row.points},
+                          {"kills", row.kills},
+                          {"eliminated", row.eliminated}});
+    nlohmann::json reported = nullptr;
+    if (record.reportedPoints) reported = *record.reportedPoints;
+    return {{"scene", record.scene},
+            {"clock", record.clock},
+            {"ended", record.ended},
+            {"userCount", record.userCount},
+            {"seats", seats},
+            {"fights", fights},
+            {"minions", minions},
+            {"scores", scores},
+            {"reportedPoints", reported}};
 }

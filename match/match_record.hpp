@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "engine/device.hpp"
 #include "fighters/fight_ledger.hpp"
+#include "match/score_sheet.hpp"
 
 // What a device saw of its match, for the program's summary and for tests: the seats with
 // their fighters, the clock, and whether the end step ran. Taken live, or kept as it was
@@ -29,6 +31,10 @@ struct MatchRecord {
     // Punches, grabs, throws, escapes, knock-outs and kills of every fighter of the match,
     // the removed ones first.
     std::vector<FightLine> fights;
+    // The end screen's rows, top first, and the local player's points reported to the mode's
+    // leaderboard (empty until the end step ran).
+    std::vector<EndRow> scores;
+    std::optional<int> reportedPoints;
     // Every minion of the device by id, with its master's view id (0: none).
     struct Minion {
         int id = 0;

@@ -4,6 +4,8 @@
 #include "fighters/player_manager.hpp"
 #include "match/ui_text.hpp"
 #include "render/camera.hpp"
+#include "render/renderer.hpp"
+#include "ui/canvas_group.hpp"
 #include "ui/graphic.hpp"
 #include "ui/rect_transform.hpp"
 #include "ui/slider.hpp"
@@ -28,6 +30,8 @@ void PlayerUI::SetTarget(engine::Ref<engine::GameObject> fighterObject) {
         device().log().error("PlayerUI: the target handed to SetTarget is missing");
         return;
     }
+    targetRenderer = engine::Ref<render::Renderer>(
+        f->transform().root().gameObject().getComponent<render::Renderer>());
     if (!f->isBot && f->isMine()) {
         if (auto* b = bar.get()) b->setActive(false);
         if (auto* block = top.get())
@@ -64,6 +68,7 @@ void PlayerUI::update() {
 
 // Above the fighter's head (the frame step removes the display once its fighter is gone).
 void PlayerUI::lateUpdate() {
+    showWhileSeen();
     engine::GameObject* t = target.get();
     render::Camera* camera = render::Camera::main(device());
     auto* rect = getComponent<ui::RectTransform>();
@@ -71,6 +76,14 @@ void PlayerUI::lateUpdate() {
     targetPosition = t->transform().position() + glm::vec3(0.0f, characterControllerHeight, 0.0f);
     const glm::vec3 screen = camera->worldToScreenPoint(targetPosition) + screenOffset;
     rect->setPosition({screen.x, screen.y});
+}
+
+// The display fades out rather than deactivating, as an inactive display would never run
+// again to come back.
+void PlayerUI::showWhileSeen() {
+    const render::Renderer* look = targetRenderer.get();
+    auto* group = getComponent<ui::CanvasGroup>();
+    if (look != nullptr && group != nullptr) group->alpha = look->isVisible() ? 1.0f : 0.0f;
 }
 
 void registerPlayerUI(engine::Registry& registry) {

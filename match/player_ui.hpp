@@ -8,10 +8,14 @@
 #include "engine/registry.hpp"
 
 class PlayerManager;
+namespace render {
+class Renderer;
+}
 
 // The floating display of one fighter: nickname, health bar and group size, drawn on the
-// match canvas above the fighter's head in its body colour. It learns its fighter through the
-// "SetTarget" message and the name to show through "SetName", and goes when its fighter goes.
+// match canvas above the fighter's head in its body colour, shown while the fighter's body is
+// seen. It learns its fighter through the "SetTarget" message and the name to show through
+// "SetName", and goes when its fighter goes.
 class PlayerUI : public engine::Component {
   public:
     glm::vec3 screenOffset{0.0f, 30.0f, 0.0f};     // data: pixels added to the head's projection
@@ -22,6 +26,7 @@ class PlayerUI : public engine::Component {
     engine::Ref<engine::GameObject> top;           // data: the upper block, lower for oneself
     engine::Ref<engine::GameObject> countText;     // data: the group size
     engine::Ref<engine::GameObject> target;
+    engine::Ref<render::Renderer> targetRenderer;  // on the fighter's root, if it has one
     std::string shownName;
     glm::vec3 targetPosition{0.0f};
 
@@ -34,6 +39,7 @@ class PlayerUI : public engine::Component {
   private:
     PlayerManager* fighter() const;
     void paint(const glm::vec4& colour);
+    void showWhileSeen();
 };
 
 void registerPlayerUI(engine::Registry& registry);

@@ -120,6 +120,7 @@ def fighter():
              ragdoll="Ragdoll", rightHand="RightHand", headPos="HeadPos", spineBone="spine",
              stunEffect="StunEffect", shadow="Shadow", hitEffect="HitEffect", guide="Guide",
              killPop="KillPop", playerUiPrefab="PlayerUI", playerUiPrefabArena="PlayerUIArena"),
+        edge_marker(),
     ], children=[
         # One muscle per bone of the skeleton (16); the spine takes the hits' impulse and the
         # fists sit on the hands.
@@ -135,6 +136,27 @@ def fighter():
             position=[0, 0.02, 0], scale=[1.0, 1.0, 1.0]),
         obj("Locations", children=minion_anchors()),
     ])
+
+
+def edge_marker():
+    """The marker an off-screen fighter shows at the screen's edge (templates below)."""
+    return comp("targetIndicator", arrow="IndicatorArrow", count="IndicatorCount",
+                m_targetIconOnScreen="Ring", m_targetIconOffScreen="Circle", m_edgeBuffer=64.0,
+                m_targetIconScale=[0.8, 0.8, 1.0])
+
+
+def indicator_arrow():
+    """Points from the marker toward its fighter: the head sits left of the marker's centre
+    and points left, as the marker's arrow turns from there."""
+    mid = (0.5, 0.5)
+    return obj("IndicatorArrow", [rect(mid, mid, (0, 0), (0, 0))], [
+        obj("Head", [rect(mid, mid, (-46, 0), (30, 30)),
+                     comp("Image", sprite="Arrow", raycastTarget=False)], rotation=[0, 0, 180])])
+
+
+def indicator_count():
+    mid = (0.5, 0.5)
+    return label("IndicatorCount", "1", mid, (0, 0), (64, 40), 26)
 
 
 def hud_pops():
@@ -162,7 +184,8 @@ def hud(name, arena):
     bar = obj("Bar", [rect(mid, mid, (0, -32), (100, 10))], [slider])
     return obj(name, [comp("PlayerUI", nameText="Name", countText="Count",
                            healthSlider="HealthSlider", bar="Bar", top="Top"),
-                      rect(mid, mid, (0, 0), (200, 100))],
+                      rect(mid, mid, (0, 0), (200, 100)),
+                      comp("CanvasGroup", blocksRaycasts=False)],
                [top, bar] + hud_pops())
 
 
@@ -277,6 +300,59 @@ def main_camera():
                position=[0, 11, -9], rotation=[50, 0, 0])
 
 
+SCORE_ROWS = 7
+
+
+def ranking_rows():
+    """The live ranking, top left: one row per slot, shown once a fighter is ranked there."""
+    left = (0, 0.5)
+    rows = [obj(f"ScoreRow{i}",
+                [rect((0, 1), (0, 1), (20, -110 - 34 * i), (230, 30), left),
+                 comp("Image", color=[1, 1, 1, 0.55], raycastTarget=False)],
+                [obj(f"ScoreText{i}", [rect(left, left, (10, 0), (210, 30), left),
+                                       comp("Text", text="", fontSize=22, alignment="MiddleLeft")])],
+                active=False)
+            for i in range(SCORE_ROWS)]
+    # Knocked-out bots' notices, newest on top, at the top right (found by path when a bot is
+    # knocked out).
+    kills = obj("Kills", [rect((1, 1), (1, 1), (-110, -190), (200, 240))])
+    return obj("InGameScores", [rect((0, 0), (1, 1))], rows + [kills])
+
+
+def end_screen():
+    """The end of a match: each slot's colour (its marker hidden once the fighter is out),
+    name and points, and the close button, which leaves the room."""
+    mid = (0.5, 0.5)
+    rows = []
+    for i in range(SCORE_ROWS):
+        y = 170 - 50 * i
+        rows.append(obj(f"EndColor{i}", [rect(mid, mid, (-230, y), (40, 40)), comp("Image")], [
+            obj(f"EndShade{i}", [rect(mid, mid, (0, 0), (40, 40)),
+                                 comp("Image", sprite="Ring", color=[0, 0, 0, 0.25],
+                                      raycastTarget=False)]),
+            obj(f"EndMarker{i}", [rect(mid, mid, (0, 0), (28, 28)),
+                                  comp("Image", sprite="Checkmark", raycastTarget=False)]),
+        ]))
+        rows.append(label(f"EndName{i}", "", mid, (-20, y), (340, 44), 30, "MiddleLeft"))
+        rows.append(label(f"EndPoints{i}", "", mid, (210, y), (140, 44), 30, "MiddleRight"))
+    close = obj("CloseButton", [rect(mid, mid, (0, -185), (220, 56)),
+                                comp("Image", color=[0.95, 0.35, 0.3, 1]),
+                                comp("Button", onClick=[{"target": "Game Manager",
+                                                         "method": "LeaveRoom"}])],
+                [label("CloseText", "Close", mid, (0, 0), (200, 50), 32)], active=False)
+    return panel("EndGameUI", mid, (0, -90), (620, 460), rows + [close], active=False)
+
+
+def score_board_fields():
+    return dict(gameTime="gameTime",
+                texts=[f"ScoreText{i}" for i in range(SCORE_ROWS)],
+                colors=[f"EndColor{i}" for i in range(SCORE_ROWS)],
+                inGameUI="InGameScores", endGameUI="EndGameUI",
+                endGameTexts=[f"EndName{i}" for i in range(SCORE_ROWS)],
+                endGameBonuses=[f"EndPoints{i}" for i in range(SCORE_ROWS)],
+                closeButton="CloseButton")
+
+
 def match_canvas(arena):
     top, mid, bottom = (0.5, 1), (0.5, 0.5), (0.5, 0)
     time_panel = panel("TimePanel", top, (0, -50), (220, 70),
@@ -288,12 +364,8 @@ def match_canvas(arena):
                        comp("Slider", minValue=0.0, maxValue=1.0, value=0.0)]),
         label("Hint", "Tap to escape!", mid, (0, 50), (400, 40), 28),
     ])  # found by path at the fighter's start-up, which hides it
-    # Knocked-out bots' notices, newest on top (found by path when a bot is knocked out).
-    in_game_scores = obj("InGameScores", [rect((1, 1), (1, 1), (-110, -190), (200, 240))], [
-        obj("Kills", [rect((0, 0), (1, 1))]),
-    ])
     return obj("Canvas", [comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720]), rect((0, 0), (1, 1))], [
-        obj("CanvasPivot", [rect((0, 0), (1, 1))], [save_tap, in_game_scores]),
+        obj("CanvasPivot", [rect((0, 0), (1, 1))], [save_tap, ranking_rows()]),
         time_panel,
         obj("HealthBar", [rect((0, 1), (0, 1), (30, -40), (287, 24), (0, 0.5)),
                           comp("Image", color=[0.35, 0.85, 0.35, 1]),
@@ -316,6 +388,7 @@ def match_canvas(arena):
         label("WinTitle", "Winner!", top, (0, -160), (600, 90), 64, active=False),
         label("TimeTitle", "Time's up!", top, (0, -160), (600, 90), 64, active=False),
         joystick(),
+        end_screen(),  # over the joystick, so that its button takes the touch
     ])
 
 
@@ -336,7 +409,7 @@ def game_manager(seats, patrol, throws, minion_modes):
              winTitle="WinTitle", timeTitle="TimeTitle",
              firstTutorial1="FirstTutorial1", firstTutorial2="FirstTutorial2",
              playerPrefab="Fighter", waitCanvas="WaitCanvas"),
-        comp("scoreManager"),
+        comp("scoreManager", **score_board_fields()),
     ])
 
 
@@ -413,6 +486,8 @@ def main():
     write("templates/PlayerUIArena.json", hud("PlayerUIArena", True))
     write("templates/HitEffect.json", effect("HitEffect", "Spark", (0.6, 0.6, 0.6)))
     write("templates/Guide.json", guide_ball())
+    write("templates/IndicatorArrow.json", indicator_arrow())
+    write("templates/IndicatorCount.json", indicator_count())
     write("templates/Minion.json", minion())
     write("templates/MinionMarker.json", minion_marker())
     write("templates/KillPop.json", obj("KillPop", [rect((0.5, 1), (0.5, 1), (0, 0), (200, 40), (0.5, 1)),

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fighters/autoplay.hpp"
+#include "match/match_record.hpp"
 #include "match_lab.hpp"
 
 namespace {
@@ -25,15 +26,25 @@ struct FightingMatch {
     }
 };
 
+// The frame includes the score board's ranking and every fighter's edge marker and display.
+// One bot never falls, so the match, which ends when one fighter is left, runs on.
 void BM_FightingMatchFrame(benchmark::State& state) {
     FightingMatch m(true);
-    if (!m.ready) {
+    PlayerManager* survivor = nullptr;
+    for (PlayerManager* f : m.solo.fighters())
+        if (f->isBot) survivor = f;
+    if (!m.ready || survivor == nullptr) {
         state.SkipWithError("the match did not start");
         return;
     }
-    for (auto _ : state) m.lab.frame();
+    const engine::Ref<PlayerManager> kept(survivor);
+    for (auto _ : state) {
+        if (PlayerManager* s = kept.get()) s->Health = s->maxHealth;
+        m.lab.frame();
+    }
+    if (MatchRecord::of(m.solo.device).ended) state.SkipWithError("the match ended");
 }
-// 3000 frames: 50 s of play, while the pilot still has bots to fight.
+// 3000 frames: 50 s of play, with the pilot fighting the bots.
 BENCHMARK(BM_FightingMatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_Punch(benchmark::State& state) {

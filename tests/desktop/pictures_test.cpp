@@ -12,8 +12,9 @@ namespace desktop {
 namespace {
 
 TEST(TexturePixels, EveryKnownNameMakesAFullImage) {
-    for (const char* name : {"White", "Soft", "BlobShadow", "Stripes", "Checker", "Dots", "Noise",
-                             "Waves", "Gradient", "Circle", "Ring", "RoundedRect", "Checkmark"}) {
+    for (const char* name :
+         {"White", "Soft", "BlobShadow", "Stripes", "Checker", "Dots", "Noise", "Waves", "Gradient",
+          "Circle", "Ring", "RoundedRect", "Checkmark", "Arrow"}) {
         TexturePixels pixels;
         ASSERT_TRUE(makeTexturePixels(name, pixels)) << name;
         EXPECT_GT(pixels.width, 0);

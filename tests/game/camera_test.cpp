@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "arena/camera_shake.hpp"
+#include "fight_lab.hpp"
 #include "fighters/cam_coll.hpp"
-#include "match_lab.hpp"
 #include "physics_scene/collider.hpp"
 #include "render/camera.hpp"
 #include "render/mesh_renderer.hpp"
@@ -78,6 +78,19 @@ TEST_F(CameraTest, AFighterLockZoomsInOverTwentyTicksAndOutAgain) {
     me->lockedPlayer = {};
     lab.frames(20);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);
+}
+
+TEST_F(CameraTest, AMinionLockLeavesTheViewWide) {
+    holdBotsStill(*solo);
+    me->transform().setPosition(glm::vec3(0.0f, 0.0f, -12.0f));  // away from every bot
+    lab.frames(2);
+    camera->fieldOfView = 60.0f;
+    me->locked = engine::Ref<MinionScript>(minionOf(*solo, 5, nullptr));
+    for (int i = 0; i < 20; ++i) {
+        lab.frame();
+        ASSERT_TRUE(me->locked && !me->lockedPlayer);
+        EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);
+    }
 }
 
 TEST_F(CameraTest, SceneryBetweenTheCameraAndTheFighterFadesWhileTouched) {

@@ -67,6 +67,15 @@ float segmentDistance(float u, float v, float ax, float ay, float bx, float by) 
     return std::hypot(u - (ax + t * dx), v - (ay + t * dy));
 }
 
+// A solid triangle pointing along +u (to the right).
+Texel arrowHead(float u, float v) {
+    constexpr float kBack = 0.1f;
+    constexpr float kTip = 0.9f;
+    const float halfWidth = 0.42f * (kTip - u) / (kTip - kBack);
+    const float outside = std::max({kBack - u, u - kTip, std::abs(v - 0.5f) - halfWidth});
+    return {1.0f, 1.0f - smoothstep(-kEdge, kEdge, outside)};
+}
+
 Texel checkmark(float u, float v) {
     const float d = std::min(segmentDistance(u, v, 0.18f, 0.52f, 0.42f, 0.26f),
                              segmentDistance(u, v, 0.42f, 0.26f, 0.84f, 0.76f));
@@ -136,6 +145,7 @@ const Named* findPattern(std::string_view name) {
          }},
         {"RoundedRect", 128, false, roundedRect},
         {"Checkmark", 128, false, checkmark},
+        {"Arrow", 64, false, arrowHead},
     };
     for (const Named& p : patterns)
         if (p.name == name) return &p;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <spdlog/logger.h>
+
+#include "game_services/game_services.hpp"
+#include "store/settings_store.hpp"
+
+namespace game_services {
+
+// A game-services client that keeps the boards on the device: every report is logged and
+// raises the board's best score in the settings store, together with the number of reports
+// and the last score. It signs in at activation and knows only the boards it was given.
+class StoredLeaderboards final : public GameServices {
+  public:
+    // The store is looked up on every report, as a program may install its own after start.
+    using StoreAccess = std::function<store::SettingsStore&()>;
+
+    StoredLeaderboards(StoreAccess store, std::shared_ptr<spdlog::logger> logger);
+
+    // A board reports are accepted for; the identifier may not be empty.
+    void addBoard(std::string board);
+
+    void activate() override;
+    bool active() const override { return active_; }
+    void reportScore(std::string_view board, std::int64_t score, Completion done) override;
+    void showLeaderboard(std::string_view board) override;
+
+    // What the store holds for a board.
+    std::optional<std::int64_t> best(std::string_view board) const;
+    std::optional<std::int64_t> last(std::string_view board) const;
+    int reports(std::string_view board) const;
+
+    // The settings keys a board's records sit under.
+    static std::string bestKey(std::string_view board);
+    static std::string lastKey(std::string_view board);
+    static std::string countKey(std::string_view board);
+
+  private:
+    bool knows(std::string_view board) const;
+    ReportOutcome record(std::string_view board, std::int64_t score);
+    std::optional<std::int64_t> readScore(const std::string& key) const;
+
+    StoreAccess store_;
+    std::shared_ptr<spdlog::logger> logger_;
+    std::vector<std::string> boards_;
+    bool active_ = false;
+};
+
+}  // namespace game_services
