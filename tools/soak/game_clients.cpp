@@ -10,6 +10,7 @@
 
 #include "engine/device.hpp"
 #include "fighters/autoplay.hpp"
+#include "frame_pace.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/match_record.hpp"
@@ -23,9 +24,6 @@ namespace soak {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr auto kFrame = std::chrono::microseconds(16667);
 constexpr int kHumansPerRoom = 4;
 constexpr int kGiveUpFrames = 60 * 60;  // a device that never gets into a match
 constexpr auto kStagger = std::chrono::milliseconds(1500);

@@ -10,6 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "frame_pace.hpp"
 #include "net/address.hpp"
 #include "net/client.hpp"
 #include "net/enet_connector.hpp"
@@ -20,8 +21,6 @@ namespace soak {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kFrame = std::chrono::microseconds(16667);
 constexpr std::uint8_t kRoomSize = 4;
 constexpr double kRpcInterval = 0.5;  // seconds between a fighter's RPCs, about a punch's
 constexpr int kFloodPackets = 400;
