@@ -6,8 +6,8 @@
 
 FightLine fightLineOf(const PlayerManager& fighter) {
     const FightTally& t = fighter.tally;
-    return {fighter.Nickname, fighter.isBot, t.punches,   t.grabs,
-            t.throws,         t.escapes,     t.knockOuts, fighter.kills};
+    return {fighter.Nickname, fighter.isBot, t.punches, t.grabs, t.throws,        t.escapes,
+            t.knockOuts,      fighter.kills, t.heals,   t.bombs, t.giftKnockOuts, t.trainKills};
 }
 
 void FightLedger::enterScene(int sceneId) {

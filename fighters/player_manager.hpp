@@ -34,6 +34,13 @@ struct FightTally {
     int throws = 0;
     int escapes = 0;
     int knockOuts = 0;  // times this fighter was knocked out
+    // Gift openings by this fighter, on every device.
+    int heals = 0;
+    int bombs = 0;
+    // Where the hit is decided (a gift blast on the fighter's owner, the train where it struck):
+    // knock-outs by a blast, and by the train.
+    int giftKnockOuts = 0;
+    int trainKills = 0;
 };
 
 // The fighter: one component serves humans and bots alike (isBot chooses the steps). Every
@@ -57,8 +64,9 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     float Health = 10.0f;
     float maxHealth = 10.0f;
 
-    // Minions owned.
+    // Minions owned, and the size tier they give (0..12).
     int minionCount = 0;
+    int size = 0;
     std::array<engine::Ref<MinionScript>, kMinionSlots> minions{};
     std::vector<engine::Ref<engine::GameObject>> locations;
 
@@ -231,7 +239,6 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void playerFrameSteps();
     void playerLateSteps();
     void runMatchClock();
-    void healthCheck();
     bool carrierVanished() const;
     void deathSequence();
     void onSceneLoaded();
@@ -259,8 +266,16 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void faceTargetLateStep();  // turn toward the target during an attack
     void carryScheduling();     // automatic throw while carrying
     void carryLateSteps();      // carry pose, flight after a throw
-    void growthSteps();         // ragdoll stiffness and size
+    void growthSteps();         // health ceiling, ragdoll stiffness and size
     void cameraLateSteps();     // follow camera and zoom
+
+    // Growth (player_growth.cpp).
+    void MaxHealthCheck();
+    void SetBones();
+    void SetSize();
+
+    // Gifts (player_gifts.cpp).
+    void giftContact(engine::GameObject& box, float distance);
 
     // Control (player_control.cpp).
     void mouseButtonDown();

@@ -1,6 +1,7 @@
 #include "match/device_setup.hpp"
 
 #include "anim/animation_system.hpp"
+#include "arena/arena_registration.hpp"
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
 #include "frontend/sound_bank.hpp"
@@ -20,6 +21,7 @@
 namespace {
 void registerGameTypes(engine::Registry& registry) {
     registerFighter(registry);
+    registerArenaObjects(registry);
     registerGameManager(registry);
     registerLoading(registry);
     registerScoreManager(registry);

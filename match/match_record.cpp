@@ -47,9 +47,11 @@ std::string describe(const MatchRecord& record) {
                            seat.isMine ? " (this device)" : "");
     for (const auto& f : record.fights)
         out += fmt::format(
-            "  fight {:<12} punches {} grabs {} throws {} escapes {} knock-outs {} kills {}\n",
+            "  fight {:<12} punches {} grabs {} throws {} escapes {} knock-outs {} kills {} heals "
+            "{} "
+            "bombs {} gift knock-outs {} train kills {}\n",
             f.nickname.empty() ? "(no name)" : f.nickname, f.punches, f.grabs, f.throws, f.escapes,
-            f.knockOuts, f.kills);
+            f.knockOuts, f.kills, f.heals, f.bombs, f.giftKnockOuts, f.trainKills);
     return out;
 }
 
@@ -71,7 +73,11 @@ nlohmann::json toJson(const MatchRecord& record) {
                           {"throws", f.throws},
                           {"escapes", f.escapes},
                           {"knockOuts", f.knockOuts},
-                          {"kills", f.kills}});
+                          {"kills", f.kills},
+                          {"heals", f.heals},
+                          {"bombs", f.bombs},
+                          {"giftKnockOuts", f.giftKnockOuts},
+                          {"trainKills", f.trainKills}});
     return {{"scene", record.scene},         {"clock", record.clock}, {"ended", record.ended},
             {"userCount", record.userCount}, {"seats", seats},        {"fights", fights}};
 }
