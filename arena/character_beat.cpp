@@ -7,8 +7,8 @@
 #include "ui/ui_system.hpp"
 
 void CharacterBeat::update() {
-    auto* ui = device().findState<ui::UiSystem>();
-    auto* physics = device().findState<physics::PhysicsSystem>();
+    auto* ui = device().findSystem<ui::UiSystem>();
+    auto* physics = device().findSystem<physics::PhysicsSystem>();
     render::Camera* camera = render::Camera::main(device());
     if (!ui || !physics || !camera || !ui->pointers().pressedThisFrame(0)) return;
     const glm::vec2 at = ui->pointers().position(0);

@@ -70,7 +70,7 @@ void GiftBoxScript::setColliderEnabled(bool enabled) {
 // a part of it). Each device hurts only its own fighters, so every fighter is hurt once per
 // body collider in the blast across the room.
 void GiftBoxScript::blast() {
-    auto* physics = device().findState<physics::PhysicsSystem>();
+    auto* physics = device().findSystem<physics::PhysicsSystem>();
     if (!physics) return;
     const auto hits = physics->sphereCastAll(transform().position(), gift_timeline::kBlastRadius,
                                              glm::vec3(0.0f, 1.0f, 0.0f));

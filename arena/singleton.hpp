@@ -2,9 +2,10 @@
 
 #include "arena/base_mono.hpp"
 #include "engine/device.hpp"
+#include "engine/instance_slot.hpp"
 
 // A component of which a device keeps one instance. The instance is remembered per device
-// (one slot per T); when it is empty or destroyed, the first active T of the loaded scenes
+// (an InstanceSlot); when it is empty or destroyed, the first active T of the loaded scenes
 // takes its place.
 template <class T>
 class Singleton : public BaseMono {
@@ -12,12 +13,12 @@ class Singleton : public BaseMono {
     bool dontDestroy = false;  // data: the instance survives scene loads
 
     static T* ins(engine::Device& device) {
-        auto& slot = device.state<Slot>().instance;
-        if (!slot) slot = engine::Ref<T>(device.findObjectOfType<T>());
-        return slot.get();
+        if (!engine::InstanceSlot<T>::get(device))
+            engine::InstanceSlot<T>::set(device, device.findObjectOfType<T>());
+        return engine::InstanceSlot<T>::get(device);
     }
     static void setIns(engine::Device& device, T* instance) {
-        device.state<Slot>().instance = engine::Ref<T>(instance);
+        engine::InstanceSlot<T>::set(device, instance);
     }
 
     // When two instances exist, the one found first stays and the others remove themselves.
@@ -34,9 +35,4 @@ class Singleton : public BaseMono {
         if (current == self && dontDestroy)
             d.dontDestroyOnLoad(gameObject().transform().root().gameObject());
     }
-
-  private:
-    struct Slot {
-        engine::Ref<T> instance;
-    };
 };

@@ -26,7 +26,7 @@ bool shown(const engine::Ref<engine::GameObject>& object) {
 }  // namespace
 
 void installAutoplay(engine::Device& device) {
-    if (device.findState<AutoplayPilot>()) return;
+    if (device.findSystem<AutoplayPilot>()) return;
     device.addSystem<AutoplayPilot>(device);
 }
 
@@ -105,7 +105,7 @@ PlayerManager* AutoplayPilot::nearestOther(const PlayerManager& me) const {
 
 // The joystick's x is the world's x and its y the world's z.
 void AutoplayPilot::drag(glm::vec2 direction) {
-    auto* ui = device_.findState<ui::UiSystem>();
+    auto* ui = device_.findSystem<ui::UiSystem>();
     if (!ui) return;
     if (!fingerDown_) {
         ui->pointerDown(0, kDragAnchor);
@@ -123,12 +123,12 @@ void AutoplayPilot::drag(glm::vec2 direction) {
 
 void AutoplayPilot::lift() {
     if (!fingerDown_) return;
-    if (auto* ui = device_.findState<ui::UiSystem>()) ui->pointerUp(0, kDragAnchor);
+    if (auto* ui = device_.findSystem<ui::UiSystem>()) ui->pointerUp(0, kDragAnchor);
     fingerDown_ = false;
 }
 
 void AutoplayPilot::tap() {
-    auto* ui = device_.findState<ui::UiSystem>();
+    auto* ui = device_.findSystem<ui::UiSystem>();
     if (!ui) return;
     ui->pointerDown(0, kDragAnchor);
     ui->pointerUp(0, kDragAnchor);

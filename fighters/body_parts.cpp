@@ -18,7 +18,7 @@ physics::RagdollController* ragdollOn(engine::GameObject& object) {
 
 // The device's physics layer, when it was installed (a device may run without one).
 physics::PhysicsSystem* physicsOf(engine::Device& device) {
-    return device.findState<physics::PhysicsSystem>();
+    return device.findSystem<physics::PhysicsSystem>();
 }
 }  // namespace
 

@@ -2,9 +2,8 @@
 
 namespace fight {
 
-int grabOdds(int gameMode, bool isBot) {
-    if (gameMode == 0) return isBot ? 10 : 6;
-    return isBot ? 4 : 3;
+int grabOdds(const GameModeRules& mode, bool isBot) {
+    return isBot ? mode.botGrabOdds : mode.humanGrabOdds;
 }
 
 Combo afterStrike(Combo combo, bool rightHand) {
@@ -30,10 +29,13 @@ int landingDamage(bool isBot) {
     return isBot ? 5 : 3;
 }
 
-bool botLocksOn(int gameMode, float ownMaxHealth, float otherMaxHealth, bool otherIsBot,
-                engine::Random& random) {
-    if (gameMode == 0) return ownMaxHealth >= 8.0f && otherMaxHealth >= 8.0f;
-    return random.range(0, otherIsBot ? 7 : 11) == 0;
+// A rule of odds 1 draws nothing, so the minion modes leave the random sequence untouched.
+bool botLocksOn(const GameModeRules& mode, float ownMaxHealth, float otherMaxHealth,
+                bool otherIsBot, engine::Random& random) {
+    const BotLockRule& rule = mode.botLock;
+    if (ownMaxHealth < rule.minCeiling || otherMaxHealth < rule.minCeiling) return false;
+    const int odds = otherIsBot ? rule.oddsOnBot : rule.oddsOnHuman;
+    return odds <= 1 || random.range(0, odds) == 0;
 }
 
 }  // namespace fight

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/random.hpp"
+#include "match/game_modes.hpp"
 
 // The numbers and small decisions of fighting, apart from the fighter so that they read (and
 // test) as tables: reach, odds, the combo, the grab conditions, the escape slider.
@@ -59,8 +60,8 @@ constexpr float kEscapeTap = 0.15f;
 constexpr float kEscapeDecayPerSecond = 1.0f / 3.0f;
 
 // "1 in n" for a grab on a hand strike: bots grab less often than humans, and everybody
-// grabs more in Arena (mode 1).
-int grabOdds(int gameMode, bool isBot);
+// grabs more in Arena.
+int grabOdds(const GameModeRules& mode, bool isBot);
 
 // The alternating-hand counter: a strike with the other hand than the last counted one
 // counts; the same hand twice starts over.
@@ -89,7 +90,7 @@ int landingDamage(bool isBot);
 
 // Whether a bot locks onto the fighter it touched: in the minion modes only between fighters
 // of health ceiling 8 or more, in Arena by chance (1 in 7 for a bot, 1 in 11 for a human).
-bool botLocksOn(int gameMode, float ownMaxHealth, float otherMaxHealth, bool otherIsBot,
-                engine::Random& random);
+bool botLocksOn(const GameModeRules& mode, float ownMaxHealth, float otherMaxHealth,
+                bool otherIsBot, engine::Random& random);
 
 }  // namespace fight

@@ -1,6 +1,7 @@
 #include "fighters/floating_joystick.hpp"
 
 #include "engine/device.hpp"
+#include "engine/instance_slot.hpp"
 #include "fighters/player_manager.hpp"
 #include "ui/rect_transform.hpp"
 
@@ -8,10 +9,6 @@ namespace {
 
 // Below this input length a touch has not moved enough to count as a drag.
 constexpr float kShowBaseAbove = 0.01f;
-
-struct JoystickSlot {
-    engine::Ref<FloatingJoystick> joystick;
-};
 
 ui::RectTransform* rectOf(engine::GameObject* object) {
     return object ? object->getComponent<ui::RectTransform>() : nullptr;
@@ -25,16 +22,15 @@ void writeInput(engine::Device& device, const glm::vec2& input) {
 }  // namespace
 
 FloatingJoystick* FloatingJoystick::current(engine::Device& device) {
-    return device.state<JoystickSlot>().joystick.get();
+    return engine::InstanceSlot<FloatingJoystick>::get(device);
 }
 
 void FloatingJoystick::awake() {
-    device().state<JoystickSlot>().joystick = engine::Ref<FloatingJoystick>(this);
+    engine::InstanceSlot<FloatingJoystick>::set(device(), this);
 }
 
 void FloatingJoystick::onDestroy() {
-    auto& slot = device().state<JoystickSlot>().joystick;
-    if (slot.get() == this) slot = nullptr;
+    engine::InstanceSlot<FloatingJoystick>::release(device(), this);
 }
 
 void FloatingJoystick::start() {

@@ -5,8 +5,6 @@
 // The match clock shown on the time panel, kept by every human fighter.
 namespace match_clock {
 
-constexpr float kClassicSeconds = 120.0f;
-
 // "0m:ss" while time is left; seconds are rounded to the nearest integer, halves to even, so
 // the half second before a whole minute reads ":60". "GAME OVER" once no time is left.
 std::string label(float gameTimer);

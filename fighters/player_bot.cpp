@@ -7,6 +7,7 @@
 #include "engine/device.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/game_manager.hpp"
+#include "match/game_modes.hpp"
 #include "match/score_manager.hpp"
 #include "match/statics.hpp"
 #include "match/ui_text.hpp"
@@ -25,14 +26,10 @@ constexpr float kKillNoticeSeconds = 4.0f;
 constexpr const char* kKillListPath = "/Canvas/CanvasPivot/InGameScores/Kills";
 
 // The touch volume: wide in the minion modes, where bots find minions by contact, tight in
-// Arena; other modes keep the template's.
-void sizeTouchVolume(engine::GameObject& fighter, int gameMode) {
-    auto* volume = fighter.getComponent<physics::SphereCollider>();
-    if (!volume) return;
-    if (gameMode == 0)
-        volume->setRadius(7.0f);
-    else if (gameMode == 1)
-        volume->setRadius(2.0f);
+// Arena.
+void sizeTouchVolume(engine::GameObject& fighter, const GameModeRules& mode) {
+    if (auto* volume = fighter.getComponent<physics::SphereCollider>())
+        volume->setRadius(mode.botTouchRadius);
 }
 }  // namespace
 
@@ -44,7 +41,7 @@ void PlayerManager::botStartUp() {
         device().log().warn("bot in seat {} has no name in the bot-name list", roomIndex);
     setHudName(Nickname);
     selectedModelPrefab = device().random().range(0, 54);
-    sizeTouchVolume(gameObject(), Statics::of(device()).gameMode);
+    sizeTouchVolume(gameObject(), gameModeRules(Statics::of(device())));
     setPatrolPos(true);
     if (auto* board = Statics::of(device()).scoreManager.get())
         board->colorList[Nickname] = skinColour();
@@ -78,7 +75,8 @@ void PlayerManager::botRules() {
         botSwingAt(minion->transform().position());
         return;
     }
-    if (Statics::of(device()).gameMode == 1 && carrying) return;  // on its way to a throw point
+    // On its way to a throw point.
+    if (carrying && gameModeRules(Statics::of(device())).botsCarryToThrowPoint) return;
     if (auto* a = animator()) a->setBool("attack", false);
     setPatrolPos(glm::distance(transform().position(), patrolPos) < kPatrolArrival);
 }

@@ -13,6 +13,7 @@
 #include "match/game_manager.hpp"
 #include "match/input_keys.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "ui/slider.hpp"
 #include "ui/ui_system.hpp"
 
@@ -38,7 +39,7 @@ glm::vec3 rotateTowards(const glm::vec3& from, const glm::vec3& to, float maxRad
 constexpr float kStickDeadZone = 0.01f;
 
 const ui::PointerState* pointers(engine::Device& device) {
-    auto* system = device.findState<ui::UiSystem>();
+    auto* system = device.findSystem<ui::UiSystem>();
     return system ? &system->pointers() : nullptr;
 }
 
@@ -172,8 +173,8 @@ void PlayerManager::faceTargetLateStep() {
 
 // The first-match tutorial: shown once, 0.3 s after the start, with play paused.
 void PlayerManager::tutorialDelay() {
-    if (prefs(device()).hasKey("NotFirstTime1")) return;
-    prefs(device()).setInt("NotFirstTime1", 1);
+    if (prefs(device()).hasKey(settings_keys::kFirstMatchTutorialShown)) return;
+    prefs(device()).setInt(settings_keys::kFirstMatchTutorialShown, 1);
     GameManager* gm = GameManager::Instance(device());
     if (!gm) return;
     if (gm->tutorial) gm->tutorial->setActive(false);
@@ -185,8 +186,8 @@ void PlayerManager::tutorialDelay() {
 
 // The first close contact with a minion of another master explains minions, with play paused.
 void PlayerManager::minionTutorial() {
-    if (prefs(device()).hasKey("NotFirstTime2")) return;
-    prefs(device()).setInt("NotFirstTime2", 1);
+    if (prefs(device()).hasKey(settings_keys::kFirstMinionTutorialShown)) return;
+    prefs(device()).setInt(settings_keys::kFirstMinionTutorialShown, 1);
     GameManager* gm = GameManager::Instance(device());
     if (!gm) return;
     if (gm->firstTutorial1) gm->firstTutorial1->setActive(false);

@@ -68,8 +68,8 @@ void PlayerManager::lockOnFighter(PlayerManager& other) {
         lockedPlayer = engine::Ref<PlayerManager>(other);
         return;
     }
-    if (fight::botLocksOn(Statics::of(device()).gameMode, maxHealth, other.maxHealth, other.isBot,
-                          device().random()))
+    if (fight::botLocksOn(gameModeRules(Statics::of(device())), maxHealth, other.maxHealth,
+                          other.isBot, device().random()))
         lockedPlayer = engine::Ref<PlayerManager>(other);
     else
         setPatrolPos(false);
@@ -105,7 +105,7 @@ void PlayerManager::onTriggerExit(engine::Component& other) {
 void PlayerManager::hitMinion() {
     PlayerManager* victim = lockedPlayer.get();
     if (!victim) return;
-    const int odds = fight::grabOdds(Statics::of(device()).gameMode, isBot);
+    const int odds = fight::grabOdds(gameModeRules(Statics::of(device())), isBot);
     const bool lucky = device().random().range(0, odds) == 0;
     const fight::GrabCheck check{
         actionTimer, victim->actionTimer,
@@ -121,7 +121,8 @@ void PlayerManager::grab(PlayerManager& victim) {
     actionTimer = 0.0f;
     if (auto* a = animator()) a->setBool("attack", false);
     throwRoll(victim);
-    if (Statics::of(device()).gameMode == 1 && isBot) botGrabFollowUp(victim);
+    if (isBot && gameModeRules(Statics::of(device())).botsCarryToThrowPoint)
+        botGrabFollowUp(victim);
 }
 
 void PlayerManager::punch(PlayerManager& victim) {

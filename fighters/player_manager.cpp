@@ -5,14 +5,17 @@
 #include "anim/animator.hpp"
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
+#include "engine/instance_slot.hpp"
 #include "fighters/fight_ledger.hpp"
 #include "fighters/fight_registration.hpp"
 #include "fighters/fight_rules.hpp"
 #include "fighters/match_clock.hpp"
 #include "match/game_manager.hpp"
+#include "match/game_modes.hpp"
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
 #include "match/score_manager.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "match/ui_text.hpp"
 #include "netsync/network_system.hpp"
@@ -20,19 +23,16 @@
 #include "render/skeleton_renderer.hpp"
 
 namespace {
-struct FighterSlot {
-    engine::Ref<PlayerManager> instance;
-};
 netsync::NetworkSystem* network(engine::Device& device) {
-    return device.findState<netsync::NetworkSystem>();
+    return device.findSystem<netsync::NetworkSystem>();
 }
 }  // namespace
 
 PlayerManager* PlayerManager::instance(engine::Device& device) {
-    return device.state<FighterSlot>().instance.get();
+    return engine::InstanceSlot<PlayerManager>::get(device);
 }
 void PlayerManager::setInstance(engine::Device& device, PlayerManager* fighter) {
-    device.state<FighterSlot>().instance = engine::Ref<PlayerManager>(fighter);
+    engine::InstanceSlot<PlayerManager>::set(device, fighter);
 }
 
 netsync::NetworkView* PlayerManager::view() const {
@@ -78,15 +78,15 @@ void PlayerManager::runStartUp() {
     startUpPending_ = false;
     startedUp_ = true;
     FightLedger::of(device()).enterScene(gameObject().sceneId());
-    Statics& statics = Statics::of(device());
+    const GameModeRules& mode = gameModeRules(Statics::of(device()));
     GameManager* gm = GameManager::Instance(device());
-    if (!statics.timeLimit) {
+    if (mode.clockSeconds <= 0.0f) {
         gameTimer = std::numeric_limits<float>::max();
         if (gm && gm->timePanel) gm->timePanel->setActive(false);
     } else {
-        gameTimer = match_clock::kClassicSeconds;
+        gameTimer = mode.clockSeconds;
     }
-    moveSpeed = statics.gameMode == 0 ? 5.25f : 3.0f;
+    moveSpeed = mode.walkingSpeed;
     sharedStartUp();
     if (isBot)
         botStartUp();
@@ -96,12 +96,13 @@ void PlayerManager::runStartUp() {
 
 void PlayerManager::sharedStartUp() {
     Statics& statics = Statics::of(device());
-    statics.baseHealth = statics.gameMode == 1 ? 80 : 10;
+    const GameModeRules& mode = gameModeRules(statics);
+    statics.baseHealth = mode.baseHealth;
     Health = maxHealth = static_cast<float>(statics.baseHealth);
     setCollisionLayer(roomIndex + fight::kFirstFighterLayer);
     bodySetUp();
     targetMovePos = transform().position();
-    makeHud(statics.gameMode == 1 ? playerUiPrefabArena : playerUiPrefab);
+    makeHud(mode.hud == HudTemplate::Arena ? playerUiPrefabArena : playerUiPrefab);
     statics.listem[viewId()] = engine::Ref<engine::GameObject>(gameObject());
     actionTimer = 7.0f;
     if (GameManager* gm = GameManager::Instance(device());
@@ -137,7 +138,7 @@ void PlayerManager::setCollisionLayer(int layer) {
 
 void PlayerManager::playerStartUp() {
     GameManager* gm = GameManager::Instance(device());
-    if (gm && !prefs(device()).hasKey("NotFirstTime1") && gm->tutorial)
+    if (gm && !prefs(device()).hasKey(settings_keys::kFirstMatchTutorialShown) && gm->tutorial)
         gm->tutorial->setActive(false);
     locations.clear();
     if (auto* anchors = transform().find("Locations"))
@@ -263,7 +264,7 @@ void PlayerManager::playerFrameSteps() {
         isReadySent = true;
         if (gm) ++gm->readyCount;
     }
-    if (attackTimer > 0.5f)
+    if (attackTimer > fight::kAttackLength)
         if (auto* a = animator()) a->setBool("attack", false);
     if (own) {
         controlSteps();
@@ -342,7 +343,7 @@ void PlayerManager::setMinionTarget(int minionID, int targetMinionID) {
 }
 
 void PlayerManager::captureAll() {
-    for (int id = 0; id < 83; ++id)
+    for (int id = 0; id < minion_ids::kFirstWave; ++id)
         if (auto* v = view()) v->rpc("captureMinion", {id, viewId()});
 }
 

@@ -11,6 +11,7 @@
 #include "engine/registry.hpp"
 #include "engine/routine.hpp"
 #include "engine/template_ref.hpp"
+#include "match/minion_ids.hpp"
 #include "netsync/observed.hpp"
 #include "physics/ragdoll.hpp"
 
@@ -45,12 +46,10 @@ struct FightTally {
 
 // The fighter: one component serves humans and bots alike (isBot chooses the steps). Every
 // device holds a copy of every fighter; the owning copy streams the record below and every
-// event that must reach all copies travels as an RPC on the fighter's view. The steps of the
-// later concerns (control, hits, carry, bots, growth, camera) live in their own files.
+// event that must reach all copies travels as an RPC on the fighter's view. Its operations are
+// declared by concern below, each group under the file that defines it; the data come first.
 class PlayerManager : public engine::Component, public netsync::Observed {
   public:
-    static constexpr int kMinionSlots = 283;
-
     // Identity and match membership.
     std::string Nickname;
     bool isBot = false;
@@ -67,7 +66,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     // Minions owned, and the size tier they give (0..12).
     int minionCount = 0;
     int size = 0;
-    std::array<engine::Ref<MinionScript>, kMinionSlots> minions{};
+    std::array<engine::Ref<MinionScript>, minion_ids::kMinionSlots> minions{};
     std::vector<engine::Ref<engine::GameObject>> locations;
 
     // Targets (set by trigger contacts on the owning copy).
@@ -128,38 +127,11 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     engine::Ref<engine::GameObject> ui;       // the HUD instance
     engine::Ref<engine::GameObject> saveTap;  // the escape slider
 
+    // --- life cycle, identity and the streamed record (player_manager.cpp) ---
+
     // Per device: the fighter whose player start-up ran last (normally the local player's).
     static PlayerManager* instance(engine::Device& device);
     static void setInstance(engine::Device& device, PlayerManager* fighter);
-
-    // Operations of the other concerns.
-    void hitPlayer(int damage, int playerID);
-    void captureM(MinionScript& minion, bool isDead);
-    void setMinionTarget(int minionID, int targetMinionID);
-    void endGame();
-    void textPop(std::string text);
-    void captureAll();
-    // A hand strike on lockedPlayer: a grab by chance, else a punch (called by the hands).
-    void hitMinion();
-    // Sends "carried" on this (the victim's) view with the carrier's view id.
-    void getCarried(int value);
-    // Starts this fighter's carry by `thrower` on this device only.
-    void throwMe(PlayerManager& thrower);
-    // The escape of a carried fighter, sent to every device ("escaped").
-    void escape();
-    // Frees this fighter from its carrier on this device (the escape's local step).
-    void releaseRPC();
-    // Bots: optionally picks a new patrol point and walks there.
-    void setPatrolPos(bool newPos);
-
-    // RPC handlers (every device, on the copy addressed).
-    void setMinionTargetRPC(int minionID, int targetMinionID);
-    void captureMinion(int minionId, int id);
-    void openGift(int giftIndex, int rnd);
-    void hitPlayerRPC(int damage, int playerID);
-    void carried(int id);
-    void escaped();
-    void killBot();
 
     // The creation hook's colouring: material slots 0 to 2 of the body.
     void setSkinMaterial(const std::string& material);
@@ -169,6 +141,9 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     bool isMine() const;
     netsync::NetworkView* view() const;
     anim::Animator* animator() const;
+
+    // The end step of the match on this device.
+    void endGame();
 
     // engine::Component
     void start() override;
@@ -183,28 +158,80 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void onDeserialize(net::StreamReader& in) override;
     void onOwnershipChanged(bool nowMine) override;
 
-    // Event handlers bound by name (animation events, delayed calls, scene data).
+    FightTally tally;
+    // Last text of the match clock (for summaries and tests).
+    std::string clockText;
+    bool startedUp() const { return startedUp_; }
+
+    // --- minions and gifts (player_manager.cpp) ---
+
+    void captureM(MinionScript& minion, bool isDead);
+    void setMinionTarget(int minionID, int targetMinionID);
+    void captureAll();
+    // RPC handlers (every device, on the copy addressed).
+    void setMinionTargetRPC(int minionID, int targetMinionID);
+    void captureMinion(int minionId, int id);
+    void openGift(int giftIndex, int rnd);
+    // Bound by name: the gift's pops.
     void textHeal();
     void textBomb();
-    void tutorialDelay();
-    void disablePop();
+
+    // --- lock-on and hits (player_hits.cpp) ---
+
+    void hitPlayer(int damage, int playerID);
+    // A hand strike on lockedPlayer: a grab by chance, else a punch (called by the hands).
+    void hitMinion();
+    void textPop(std::string text);
+    // RPC handler (every device, on the copy addressed).
+    void hitPlayerRPC(int damage, int playerID);
+    // Bound by name: animation events and delayed calls.
     void hitMinionM();
-    void release();
-    void init();
-    void botThrowDelay();
-    void getUp();
-    void botReleaseDelay();
-
-    // The carrier's hand this fighter hangs in, or nullptr.
-    engine::GameObject* carryingHand() const { return carryingHand_.get(); }
-
+    void disablePop();
     // Trigger contacts of the fighter's volume (the owning copy acts on them).
     void onTriggerEnter(engine::Component& other) override;
     void onTriggerStay(engine::Component& other) override;
     void onTriggerExit(engine::Component& other) override;
+    // The last text pop shown over this fighter.
+    std::string lastPop;
 
-    // The fighter's body and agent as the fight drives them (player_body.cpp). The fighter
-    // keeps the state itself and the engine parts, where the device has them, follow it.
+    // --- carry and throw (player_carry.cpp) ---
+
+    // Sends "carried" on this (the victim's) view with the carrier's view id.
+    void getCarried(int value);
+    // Starts this fighter's carry by `thrower` on this device only.
+    void throwMe(PlayerManager& thrower);
+    // The escape of a carried fighter, sent to every device ("escaped").
+    void escape();
+    // Frees this fighter from its carrier on this device (the escape's local step).
+    void releaseRPC();
+    // RPC handlers (every device, on the copy addressed).
+    void carried(int id);
+    void escaped();
+    // Bound by name: animation events and delayed calls.
+    void release();
+    void init();
+    void botThrowDelay();
+    void getUp();
+    // The carrier's hand this fighter hangs in, or nullptr.
+    engine::GameObject* carryingHand() const { return carryingHand_.get(); }
+
+    // --- control (player_control.cpp) ---
+
+    // Bound by name: the delayed call that opens the first-match tutorial.
+    void tutorialDelay();
+
+    // --- bots (player_bot.cpp) ---
+
+    // Optionally picks a new patrol point and walks there.
+    void setPatrolPos(bool newPos);
+    // RPC handler (every device, on the copy addressed).
+    void killBot();
+    // Bound by name: the delayed call that lets a caught bot go.
+    void botReleaseDelay();
+
+    // --- body and agent (player_body.cpp) ---
+    // The fighter's body and agent as the fight drives them. The fighter keeps the state
+    // itself and the engine parts, where the device has them, follow it.
     bool agentActiveAndEnabled() const;
     bool agentOnNavMesh() const;
     bool agentStopped() const { return body_.agentStopped; }
@@ -222,16 +249,8 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     glm::vec3 spineVelocity() const { return body_.spineVelocity; }
     void setSpineVelocity(const glm::vec3& velocity);
 
-    FightTally tally;
-
-    // Last text of the match clock (for summaries and tests).
-    std::string clockText;
-    // The last text pop shown over this fighter.
-    std::string lastPop;
-    bool startedUp() const { return startedUp_; }
-
   private:
-    // Life cycle.
+    // --- life cycle (player_manager.cpp) ---
     void runStartUp();
     void sharedStartUp();
     void playerStartUp();
@@ -246,7 +265,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void setCollisionLayer(int layer);
     std::string ownerNickname() const;
 
-    // Body, agent and presentation.
+    // --- body, agent and presentation (player_body.cpp) ---
     void bodySetUp();
     void agentFollowsThrowState();
     bool groundBelow(float distance) const;
@@ -259,25 +278,9 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void playDeathTune();
     void stopMusicAndPlayEnd();
 
-    // Steps of the other concerns of the fighter.
-    void botStartUp();
-    void botFrameSteps();
+    // --- control (player_control.cpp) ---
     void controlSteps();        // joystick, taps, escape
     void faceTargetLateStep();  // turn toward the target during an attack
-    void carryScheduling();     // automatic throw while carrying
-    void carryLateSteps();      // carry pose, flight after a throw
-    void growthSteps();         // health ceiling, ragdoll stiffness and size
-    void cameraLateSteps();     // follow camera and zoom
-
-    // Growth (player_growth.cpp).
-    void MaxHealthCheck();
-    void SetBones();
-    void SetSize();
-
-    // Gifts (player_gifts.cpp).
-    void giftContact(engine::GameObject& box, float distance);
-
-    // Control (player_control.cpp).
     void mouseButtonDown();
     void mouseButton();
     void autoMove();
@@ -286,7 +289,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void escapeTap();
     void minionTutorial();
 
-    // Lock-on and hits (player_hits.cpp).
+    // --- lock-on and hits (player_hits.cpp) ---
     void lockOnFighter(PlayerManager& other);
     void grab(PlayerManager& victim);
     void punch(PlayerManager& victim);
@@ -296,7 +299,9 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void spawnHitEffect(const glm::vec3& position) const;
     engine::Routine knockBack(glm::vec3 direction);
 
-    // Carry and throw (player_carry.cpp).
+    // --- carry and throw (player_carry.cpp) ---
+    void carryScheduling();  // automatic throw while carrying
+    void carryLateSteps();   // carry pose, flight after a throw
     void throwRoll(PlayerManager& other);
     void hangInHand(PlayerManager& carrier);
     void letGoOf(PlayerManager& victim);
@@ -306,13 +311,27 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     engine::Routine carryRoutine(engine::Ref<PlayerManager> carrier);
     engine::Routine agentHold(engine::Ref<PlayerManager> carrier);
 
-    // Bots (player_bot.cpp).
+    // --- bots (player_bot.cpp) ---
+    void botStartUp();
+    void botFrameSteps();
     void botGrabFollowUp(PlayerManager& victim);
     void botRules();
     bool botThrowDue() const;
     void botChase(PlayerManager& target);
     void botSwingAt(const glm::vec3& position);
     void showKillNotice();
+
+    // --- growth (player_growth.cpp) ---
+    void growthSteps();  // health ceiling, ragdoll stiffness and size
+    void MaxHealthCheck();
+    void SetBones();
+    void SetSize();
+
+    // --- gifts (player_gifts.cpp) ---
+    void giftContact(engine::GameObject& box, float distance);
+
+    // --- follow camera (player_camera.cpp) ---
+    void cameraLateSteps();  // follow camera and zoom
 
     struct BodyState {
         bool agentEnabled = false;

@@ -101,7 +101,7 @@ void addInterfaceSounds(audio::AudioSystem& sound) {
 }  // namespace
 
 void installSoundBank(engine::Device& device) {
-    auto* sound = device.findState<audio::AudioSystem>();
+    auto* sound = device.findSystem<audio::AudioSystem>();
     if (sound == nullptr) {
         device.log().error("No audio layer: the game's sounds are not made");
         return;

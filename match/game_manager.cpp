@@ -6,36 +6,38 @@
 #include "arena/shuffle_list_extensions.hpp"
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
+#include "engine/instance_slot.hpp"
 #include "fighters/player_manager.hpp"
+#include "match/game_modes.hpp"
 #include "match/input_keys.hpp"
 #include "match/loading.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "netsync/network_system.hpp"
 
 namespace {
-struct MatchSlot {
-    engine::Ref<GameManager> instance;
+struct SpawnCount {
     int instaCount = 0;
 };
 
 netsync::NetworkSystem* network(engine::Device& device) {
-    return device.findState<netsync::NetworkSystem>();
+    return device.findSystem<netsync::NetworkSystem>();
 }
 }  // namespace
 
 GameManager* GameManager::Instance(engine::Device& device) {
-    return device.state<MatchSlot>().instance.get();
+    return engine::InstanceSlot<GameManager>::get(device);
 }
 
 int& GameManager::instaCount(engine::Device& device) {
-    return device.state<MatchSlot>().instaCount;
+    return device.state<SpawnCount>().instaCount;
 }
 
 // ---- creation
 
 void GameManager::awake() {
-    device().state<MatchSlot>().instance = engine::Ref<GameManager>(this);
+    engine::InstanceSlot<GameManager>::set(device(), this);
     shufflePalette();
     loadBotNames();
     if (auto* n = network(device())) {
@@ -88,8 +90,8 @@ void GameManager::loadBotNames() {
 void GameManager::start() {
     instaCount(device()) = 0;
     Statics& statics = Statics::of(device());
-    statics.vibrations = prefs(device()).getInt("vibration") == 1;
-    statics.sounds = prefs(device()).getInt("sound") == 1;
+    statics.vibrations = prefs(device()).getInt(settings_keys::kVibration) == 1;
+    statics.sounds = prefs(device()).getInt(settings_keys::kSound) == 1;
     auto* n = network(device());
     if (!n || !n->client().isConnected()) {
         device().scenes().loadScene("Loading");
@@ -125,7 +127,8 @@ void GameManager::update() {
 
 void GameManager::startPlayWhenReady() {
     const Statics& statics = Statics::of(device());
-    if (statics.gameMode == 0) {
+    const GameModeRules& rules = gameModeRules(statics);
+    if (rules.minions) {
         if (readyCount >= statics.userCount && !minionsInstantiated) {
             minionsInstantiated = true;
             device().log().debug("Play starts in frame {}", device().time().frameCount);
@@ -133,9 +136,9 @@ void GameManager::startPlayWhenReady() {
                 spawner->sendMessage("spawn");
             if (Loading* overlay = Loading::instance(device()))
                 overlay->gameObject().setActive(false);
-            if (auto* t = train.get()) t->setActive(true);
+            if (auto* t = train.get(); t && rules.train) t->setActive(true);
         }
-    } else if (statics.gameMode == 1) {
+    } else {
         minionsInstantiated = true;
         if (Loading* overlay = Loading::instance(device())) overlay->gameObject().setActive(false);
     }

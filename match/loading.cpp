@@ -3,23 +3,23 @@
 #include <algorithm>
 
 #include "engine/device.hpp"
+#include "engine/instance_slot.hpp"
 #include "match/ui_text.hpp"
 #include "netsync/network_system.hpp"
 
 namespace {
 struct LoadingSlot {
-    engine::Ref<Loading> instance;
     std::shared_ptr<engine::AsyncLoad> levelLoad;  // the networked level load in progress
     int resumeHandler = 0;
 };
 }  // namespace
 
 Loading* Loading::instance(engine::Device& device) {
-    return device.state<LoadingSlot>().instance.get();
+    return engine::InstanceSlot<Loading>::get(device);
 }
 
 void Loading::awake() {
-    device().state<LoadingSlot>().instance = engine::Ref<Loading>(this);
+    engine::InstanceSlot<Loading>::set(device(), this);
     device().dontDestroyOnLoad(gameObject().transform().root().gameObject());
 }
 
@@ -54,12 +54,12 @@ void Loading::update() {
 std::shared_ptr<engine::AsyncLoad> networkedLevelLoad(engine::Device& device,
                                                       const std::string& scene) {
     auto& slot = device.state<LoadingSlot>();
-    if (Loading* overlay = slot.instance.get()) {
+    if (Loading* overlay = Loading::instance(device)) {
         overlay->f = 0.0f;
         overlay->gameObject().setActive(true);
     }
     device.log().info("{}", scene);
-    auto* network = device.findState<netsync::NetworkSystem>();
+    auto* network = device.findSystem<netsync::NetworkSystem>();
     if (network) {
         if (network->client().automaticallySyncScene()) network->client().publishSceneLoad(scene);
         network->client().setMessageQueueRunning(false);
@@ -69,7 +69,7 @@ std::shared_ptr<engine::AsyncLoad> networkedLevelLoad(engine::Device& device,
     if (network && slot.resumeHandler == 0) {
         // Messages are held until the new scene is in, then handled in order.
         slot.resumeHandler = device.scenes().onSceneLoaded([&device](const std::string&) {
-            if (auto* n = device.findState<netsync::NetworkSystem>())
+            if (auto* n = device.findSystem<netsync::NetworkSystem>())
                 n->client().setMessageQueueRunning(true);
         });
     }

@@ -2,14 +2,16 @@
 
 #include "engine/device.hpp"
 #include "match/device_setup.hpp"
+#include "match/game_modes.hpp"
 #include "match/loading.hpp"
 #include "match/prefs.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "netsync/network_system.hpp"
 
 namespace {
 net::Client* clientOf(engine::Device& device) {
-    auto* network = device.findState<netsync::NetworkSystem>();
+    auto* network = device.findSystem<netsync::NetworkSystem>();
     return network != nullptr ? &network->client() : nullptr;
 }
 }  // namespace
@@ -26,7 +28,7 @@ void QuickMatch::start() {
     statics.minionMasters.fill(0);
     statics.listem.clear();
     if (Loading* overlay = Loading::instance(device())) overlay->gameObject().setActive(false);
-    client->setNickname(prefs(device()).getString("PlayerName"));
+    client->setNickname(prefs(device()).getString(settings_keys::kPlayerName));
     if (client->isInLobby()) {
         onConnectedToMaster();
     } else if (!client->isConnected()) {
@@ -86,12 +88,14 @@ void QuickMatch::launch() {
     load->allowSceneActivation = true;
 }
 
-// Arena plays its seven scenes in turn on each device; the minion modes have one scene.
+// A mode of rotating scenes plays them in turn on each device; the others have one scene.
 std::string QuickMatch::matchScene() {
-    if (Statics::of(device()).gameMode != 1) return "Match-Room for 1";
-    const int index = prefs(device()).getInt("ArenaIndex");
-    prefs(device()).setInt("ArenaIndex", index + 1);
-    return "Arena-" + std::to_string(((index % 7) + 7) % 7);
+    const GameModeRules& rules = gameModeRules(Statics::of(device()));
+    if (rules.rotatingScenes <= 0) return std::string(rules.scene);
+    const int index = prefs(device()).getInt(settings_keys::kArenaIndex);
+    prefs(device()).setInt(settings_keys::kArenaIndex, index + 1);
+    const int n = rules.rotatingScenes;
+    return std::string(rules.scene) + std::to_string(((index % n) + n) % n);
 }
 
 void QuickMatch::onDestroy() {

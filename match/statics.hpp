@@ -7,6 +7,7 @@
 #include "engine/device.hpp"
 #include "engine/haptics.hpp"
 #include "engine/ref.hpp"
+#include "match/minion_ids.hpp"
 
 class MinionScript;
 class scoreManager;
@@ -15,11 +16,12 @@ class scoreManager;
 // of the current match, the score board, the local outfit and the outfit tables. It lives as
 // long as its device and survives every scene change.
 struct Statics {
-    static constexpr int kMinionSlots = 283;
+    static constexpr int kMinionSlots = minion_ids::kMinionSlots;
     static constexpr int kOutfits = 55;
 
     static Statics& of(engine::Device& device) { return device.state<Statics>(); }
 
+    // The mode as the menu stores it; gameModeRules() gives what it changes.
     int gameMode = 0;        // 0: Classic and Last man standing; 1: Arena
     bool timeLimit = false;  // Classic only: a 120-second clock
     std::array<engine::Ref<MinionScript>, kMinionSlots> minions{};
@@ -43,11 +45,11 @@ struct Statics {
                                        0,  29, 0,  0,  32, 33, 34, 0,  36, 37, 38, 39, 0, 41,
                                        42, 0,  44, 0,  46, 47, 48, 49, 50, 0,  52, 53, 0};
 
-    static bool isMinionId(int id) { return id >= 0 && id < kMinionSlots; }
+    static bool isMinionId(int id) { return minion_ids::isMinionId(id); }
 };
 
-// The three modes, each a pair of values: "classic" (clock), "lastman" and "arena". False for
-// any other name, leaving the state as it was.
+// Stores the mode of that name (a row of gameModes()). False for any other name, leaving the
+// state as it was.
 bool selectGameMode(Statics& statics, std::string_view mode);
 
 // The haptic gate: every pulse request of the game goes through here and is dropped unless

@@ -8,14 +8,18 @@
 #include <fstream>
 #include <thread>
 
+#include "data_check.hpp"
+#include "engine/data_files.hpp"
 #include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "fighters/autoplay.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
+#include "match/game_modes.hpp"
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
 #include "match/quick_match.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "net/clock.hpp"
 #include "net/enet_connector.hpp"
@@ -51,24 +55,28 @@ void installStore(engine::Device& device, const Options& options,
     installPrefs(device, std::move(*opened.store));
 }
 
-// Classic ends by its clock; the other modes run for --frames.
-int frameBudget(const Options& options) {
+bool endsByClock(engine::Device& device) {
+    return gameModeRules(Statics::of(device)).clockSeconds > 0.0f;
+}
+
+// A mode with a clock ends by it; the other modes run for --frames.
+int frameBudget(engine::Device& device, const Options& options) {
     if (options.frames > 0) return options.frames;
-    return options.mode == "classic" ? kClassicFrameCeiling : kDefaultFrames;
+    return endsByClock(device) ? kClassicFrameCeiling : kDefaultFrames;
 }
 
 // Members of one match must run at the same speed, so a match with other humans keeps to
 // real time; alone against bots the frames run as fast as they can once the match is on.
 // Before that, frames wait for the network in real time, as a player's would.
 void runHeadless(engine::Device& device, const Options& options) {
-    const int frames = frameBudget(options);
+    const int frames = frameBudget(device, options);
     const bool alwaysPaced = options.humans > 1;
     const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<float>(kHeadlessFrameTime));
     auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
         device.tick(kHeadlessFrameTime);
-        if (MatchRecord::of(device).ended) break;
+        if (MatchRecord::of(device).ended || !device.data().faults().empty()) break;
         if (alwaysPaced || GameManager::Instance(device) == nullptr) {
             next = std::max(next, std::chrono::steady_clock::now() - frameTime) + frameTime;
             std::this_thread::sleep_until(next);
@@ -79,8 +87,8 @@ void runHeadless(engine::Device& device, const Options& options) {
 // Nobody reads the first-time tutorials of a headless run, and they pause play until the
 // player drags.
 void skipFirstTimeTutorials(engine::Device& device) {
-    prefs(device).setInt("NotFirstTime1", 1);
-    prefs(device).setInt("NotFirstTime2", 1);
+    prefs(device).setInt(settings_keys::kFirstMatchTutorialShown, 1);
+    prefs(device).setInt(settings_keys::kFirstMinionTutorialShown, 1);
 }
 
 bool writeReport(const std::string& path, const MatchRecord& record) {
@@ -89,7 +97,22 @@ bool writeReport(const std::string& path, const MatchRecord& record) {
     return static_cast<bool>(out);
 }
 
+// A run that met a broken data file cannot have played what it was asked to.
+bool reportDataFaults(const std::vector<std::string>& faults) {
+    for (const std::string& fault : faults)
+        std::fprintf(stderr, "brawl: broken data: %s\n", fault.c_str());
+    return !faults.empty();
+}
+
+int checkDataOnly(engine::Device& device) {
+    const DataCheck check = checkGameData(device);
+    if (reportDataFaults(check.faults)) return 1;
+    std::printf("brawl: %d data files read, none broken\n", check.files);
+    return 0;
+}
+
 int finish(engine::Device& device, const Options& options) {
+    if (reportDataFaults(device.data().faults())) return 1;
     const MatchRecord record = reportedRecord(device);
     std::printf("brawl: %lld frames\n%s", static_cast<long long>(device.time().frameCount),
                 describe(record).c_str());
@@ -97,7 +120,7 @@ int finish(engine::Device& device, const Options& options) {
         std::fprintf(stderr, "brawl: cannot write the report to %s\n", options.report.c_str());
         return 1;
     }
-    if (options.mode == "classic" && options.frames <= 0 && !record.ended) {
+    if (endsByClock(device) && options.frames <= 0 && !record.ended) {
         std::fprintf(stderr, "brawl: the match did not end\n");
         return 1;
     }
@@ -126,11 +149,12 @@ int main(int argc, char** argv) {
     net::EnetConnector connector(logger);
     setUpGameDevice(device, {logger, &clock, &connector});
     installStore(device, options, logger);
-    if (!options.name.empty()) prefs(device).setString("PlayerName", options.name);
+    if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
     if (options.autoplay) installAutoplay(device);
+    if (options.checkData) return checkDataOnly(device);
 
     const std::string scene = options.scene.empty() ? "Loading" : options.scene;
     if (auto status = device.scenes().loadScene(scene); !status) {

@@ -1,6 +1,19 @@
 #include "options.hpp"
 
+#include <string>
+#include <vector>
+
 #include <CLI/CLI.hpp>
+
+#include "match/game_modes.hpp"
+
+namespace {
+std::vector<std::string> modeNames() {
+    std::vector<std::string> names;
+    for (const GameModeRules& mode : gameModes()) names.emplace_back(mode.name);
+    return names;
+}
+}  // namespace
 
 std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     CLI::App app{"brawl: a party brawler for up to four players and bots"};
@@ -21,7 +34,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--log-level", out.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
     app.add_option("--mode", out.mode, "Game mode: classic, lastman or arena")
-        ->check(CLI::IsMember({"classic", "lastman", "arena"}));
+        ->check(CLI::IsMember(modeNames()));
     app.add_option("--server", out.server, "Room server HOST:PORT (default: an embedded server)");
     app.add_option(
            "--humans", out.humans,
@@ -34,6 +47,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");
     app.add_option("--screenshot", out.screenshot, "Draw --frames frames, then write a PNG here");
+    app.add_flag("--check-data", out.checkData,
+                 "Read every data file once, name each broken one (file and field) and stop");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -22,6 +22,7 @@ struct Options {
     std::string report;  // write the match summary as JSON here
     bool autoplay = false;
     std::string screenshot;  // draw --frames frames and write a PNG here
+    bool checkData = false;  // read every data file once, report the broken ones and stop
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program must not

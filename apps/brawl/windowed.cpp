@@ -6,6 +6,7 @@
 #include "desktop/client.hpp"
 #include "desktop/display.hpp"
 #include "desktop/openal_backend.hpp"
+#include "engine/data_files.hpp"
 #include "match/input_keys.hpp"
 #include "match/match_record.hpp"
 
@@ -45,6 +46,7 @@ int runWindowed(engine::Device& device, const Options& options) {
         device.tick(screenshot ? kFixedFrameTime : client.frameDelta());
         client.draw(device);
         if (!screenshot) client.present();
+        if (!device.data().faults().empty()) break;  // reported when the run finishes
     }
     if (screenshot && !client.screenshot(options.screenshot)) {
         std::fprintf(stderr, "brawl: cannot write the screenshot %s\n", options.screenshot.c_str());

@@ -41,7 +41,7 @@ struct Hud {
 
     explicit Hud(int count) {
         ui::installUi(device);
-        ui = device.findState<ui::UiSystem>();
+        ui = device.findSystem<ui::UiSystem>();
         engine::GameObject& canvas = device.createObject("Canvas");
         canvas.addComponent<ui::Canvas>();
         engine::GameObject* panel = nullptr;

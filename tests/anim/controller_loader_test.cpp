@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"/states/1/name", "A", "state 'A' declared twice"},
         BadCase{"/states/0/length", 0, "states[0].length: must be greater than 0"},
         BadCase{"/states/0/length", "1", "states[0].length: must be a number"},
+        BadCase{"/states/0/length", 1e300, "states[0].length: must be a number from"},
+        BadCase{"/any_state/0/conditions/0/threshold", -3e38, "threshold: must be a number from"},
         BadCase{"/states/0/lenght", 1, "states[0]: unknown field 'lenght'"},
         BadCase{"/states/0/events/0/time", 1.5, "states[0].events[0].time: must lie in [0, 1]"},
         BadCase{"/states/0/transitions/0/to", "Z", "states[0].transitions[0].to: no state 'Z'"},

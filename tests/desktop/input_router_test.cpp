@@ -57,7 +57,7 @@ SDL_Event text(const char* typed) {
 
 class InputRouterTest : public ::testing::Test {
   protected:
-    InputRouterTest() : device(makeDemoDevice("input")), ui(device->findState<ui::UiSystem>()) {
+    InputRouterTest() : device(makeDemoDevice("input")), ui(device->findSystem<ui::UiSystem>()) {
         device->tick(1.0f / 60.0f);  // lays the canvas out
     }
 

@@ -49,7 +49,7 @@ class UiRendererTest : public ::testing::Test {
         frameOpen = true;
         ImDrawList& list = *ImGui::GetBackgroundDrawList();
         UiRenderer renderer([](std::string_view) { return ImTextureID{}; }, fonts);
-        drawn = renderer.draw(*device->findState<ui::UiSystem>(), list, 720.0f, 1.0f, 0.0);
+        drawn = renderer.draw(*device->findSystem<ui::UiSystem>(), list, 720.0f, 1.0f, 0.0);
         Box box;
         for (const ImDrawVert& v : list.VtxBuffer) {
             if (v.col != colour) continue;

@@ -133,6 +133,12 @@ TEST_P(BadSceneTest, IsRefusedNamingFileAndFieldAndLeavesNothing) {
     EXPECT_NE(status.message().find("scenes/Bad.json"), std::string::npos) << status.message();
     EXPECT_NE(status.message().find(GetParam().mentions), std::string::npos) << status.message();
     EXPECT_EQ(device.objectCount(), 0u);
+    // The refusal is kept once among the data's faults, however often the file is asked for.
+    const std::vector<std::string> faults = device.data().faults();
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults.back(), status.message());
+    EXPECT_FALSE(device.scenes().loadScene("Bad"));
+    EXPECT_EQ(device.data().faults(), faults);
     std::filesystem::remove_all(dir);
 }
 
@@ -143,10 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"objects": {}})", "objects"},
         BadCase{R"({"objects": [{"name": "A", "layer": 40}]})", "objects[0].layer"},
         BadCase{R"({"objects": [{"name": "A", "position": [1, 2]}]})", "objects[0].position"},
+        BadCase{R"({"objects": [{"name": "A", "position": [3e38, 0, 0]}]})", "objects[0].position"},
+        BadCase{R"({"objects": [{"name": "A", "rotation": [0, 1e300, 0]}]})",
+                "objects[0].rotation"},
         BadCase{R"({"objects": [{"name": "A", "colour": 1}]})", "objects[0].colour"},
         BadCase{R"({"objects": [{"components": [{"type": "Nope"}]}]})", "no type 'Nope'"},
         BadCase{R"({"objects": [{"components": [{"type": "Probe", "speed": "fast"}]}]})",
                 "(Probe).speed"},
+        BadCase{R"({"objects": [{"components": [{"type": "Probe", "speed": 1e300}]}]})",
+                "(Probe).speed"},
+        BadCase{R"({"objects": [{"components": [{"type": "Probe", "count": 4294967297}]}]})",
+                "(Probe).count"},
         BadCase{R"({"objects": [{"components": [{"type": "Probe", "sped": 1}]}]})",
                 "unknown field"},
         BadCase{R"({"objects": [{"components": [{"type": "Probe", "target": "Ghost"}]}]})",

@@ -11,7 +11,9 @@ namespace {
 TEST(FightAutoplay, AnAutoplayedMatchHasPunchesGrabsThrowsAndKnockOuts) {
     MatchLab lab;
     GameDevice& solo = lab.add("Sam");
-    prefs(solo.device).deleteKey("NotFirstTime1");  // the pilot closes the first-play page
+    prefs(solo.device)
+        .deleteKey(
+            settings_keys::kFirstMatchTutorialShown);  // the pilot closes the first-play page
     installAutoplay(solo.device);
     lab.boot(solo);
     ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));

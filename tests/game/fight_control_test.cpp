@@ -127,7 +127,7 @@ TEST(FightControl, ATouchThatBarelyMovesNeverShowsTheJoystick) {
 TEST(FightControl, TheFirstDragClosesTheFirstPlayPageAndResumesTime) {
     MatchLab lab;
     GameDevice& solo = lab.add("Sam");
-    prefs(solo.device).deleteKey("NotFirstTime1");
+    prefs(solo.device).deleteKey(settings_keys::kFirstMatchTutorialShown);
     lab.boot(solo);
     ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
     lab.frames(30);
@@ -145,7 +145,7 @@ TEST(FightControl, TheFirstDragClosesTheFirstPlayPageAndResumesTime) {
 TEST(FightControl, TheFirstCloseMinionOpensTheMinionPageOnce) {
     SoloMatch m;
     ASSERT_TRUE(m.started);
-    prefs(m.device.device).deleteKey("NotFirstTime2");
+    prefs(m.device.device).deleteKey(settings_keys::kFirstMinionTutorialShown);
     PlayerManager& sam = m.human();
     MinionScript& wild = minionOf(m.device, 50, nullptr);
     wild.transform().setPosition(sam.transform().position() + glm::vec3(0.5f, 0, 0));

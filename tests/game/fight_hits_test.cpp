@@ -320,7 +320,7 @@ TEST(FightHits, APunchedPlayerHearsItAndFeelsIt) {
     m.device.statics().sounds = true;
     m.device.statics().vibrations = true;
     auto& recorder = dynamic_cast<audio::RecordingBackend&>(
-        m.device.device.findState<audio::AudioSystem>()->backend());
+        m.device.device.findSystem<audio::AudioSystem>()->backend());
     recorder.clearCalls();
     auto& haptics = dynamic_cast<engine::RecordingHaptics&>(
         *m.device.device.state<engine::HapticsService>().haptics);

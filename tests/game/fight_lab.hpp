@@ -16,7 +16,7 @@
 namespace game_testing {
 
 inline ui::UiSystem& uiOf(GameDevice& d) {
-    return *d.device.findState<ui::UiSystem>();
+    return *d.device.findSystem<ui::UiSystem>();
 }
 
 // One finger down and up before the next frame: a tap.

@@ -13,7 +13,8 @@ TEST(FightRules, GrabOddsByModeAndKind) {
     };
     for (const Case& c :
          {Case{0, false, 6}, Case{0, true, 10}, Case{1, false, 3}, Case{1, true, 4}})
-        EXPECT_EQ(fight::grabOdds(c.mode, c.bot), c.odds) << c.mode << " " << c.bot;
+        EXPECT_EQ(fight::grabOdds(gameModeRules(c.mode, false), c.bot), c.odds)
+            << c.mode << " " << c.bot;
 }
 
 TEST(FightRules, ComboCountsAlternatingHandsAndRestartsOnTheSameHand) {
@@ -65,19 +66,20 @@ TEST(FightRules, ATapReachesAGroundedFighterUnderTwoUnits) {
 
 TEST(FightRules, BotsLockInTheMinionModesOnlyBetweenSturdyFighters) {
     engine::Random random(7);
-    EXPECT_TRUE(fight::botLocksOn(0, 8.0f, 8.0f, false, random));
-    EXPECT_FALSE(fight::botLocksOn(0, 7.0f, 12.0f, true, random));
-    EXPECT_FALSE(fight::botLocksOn(0, 12.0f, 7.0f, true, random));
+    EXPECT_TRUE(fight::botLocksOn(gameModeRules(0, true), 8.0f, 8.0f, false, random));
+    EXPECT_FALSE(fight::botLocksOn(gameModeRules(0, true), 7.0f, 12.0f, true, random));
+    EXPECT_FALSE(fight::botLocksOn(gameModeRules(0, true), 12.0f, 7.0f, true, random));
 }
 
 TEST(FightRules, ArenaBotsLockByChanceOneInSevenOrEleven) {
     engine::Random random(11);
+    const GameModeRules& arena = gameModeRules(1, false);
     int onBots = 0;
     int onHumans = 0;
     const int draws = 7700;
     for (int i = 0; i < draws; ++i) {
-        onBots += fight::botLocksOn(1, 80.0f, 80.0f, true, random) ? 1 : 0;
-        onHumans += fight::botLocksOn(1, 80.0f, 80.0f, false, random) ? 1 : 0;
+        onBots += fight::botLocksOn(arena, 80.0f, 80.0f, true, random) ? 1 : 0;
+        onHumans += fight::botLocksOn(arena, 80.0f, 80.0f, false, random) ? 1 : 0;
     }
     EXPECT_NEAR(onBots, draws / 7, draws / 70);
     EXPECT_NEAR(onHumans, draws / 11, draws / 70);

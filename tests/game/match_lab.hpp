@@ -15,6 +15,7 @@
 #include "match/game_manager.hpp"
 #include "match/prefs.hpp"
 #include "match/quick_match.hpp"
+#include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "net/memory_network.hpp"
 #include "net/server.hpp"
@@ -61,7 +62,7 @@ struct GameDevice {
         return s;
     }
 
-    net::Client& client() { return device.findState<netsync::NetworkSystem>()->client(); }
+    net::Client& client() { return device.findSystem<netsync::NetworkSystem>()->client(); }
     Statics& statics() { return Statics::of(device); }
     GameManager* match() { return GameManager::Instance(device); }
 
@@ -116,10 +117,10 @@ class MatchLab {
         auto d = std::make_unique<GameDevice>(nickname, 100 + devices.size(), clock, *connector);
         selectGameMode(d->statics(), mode);
         LaunchSettings::of(d->device).humans = humans;
-        prefs(d->device).setString("PlayerName", nickname);
+        prefs(d->device).setString(settings_keys::kPlayerName, nickname);
         // A returning player: the first-time tutorials would pause play.
-        prefs(d->device).setInt("NotFirstTime1", 1);
-        prefs(d->device).setInt("NotFirstTime2", 1);
+        prefs(d->device).setInt(settings_keys::kFirstMatchTutorialShown, 1);
+        prefs(d->device).setInt(settings_keys::kFirstMinionTutorialShown, 1);
         devices.push_back(std::move(d));
         return *devices.back();
     }

@@ -172,14 +172,14 @@ TEST(MatchEnd, ClassicEndsWhenTheClockRunsOutAndTheMasterClearsTheRoom) {
 TEST(MatchTutorial, AFirstMatchPausesOnTheTutorialUntilItIsClosed) {
     MatchLab lab;
     GameDevice& solo = lab.add("Sam");
-    prefs(solo.device).deleteKey("NotFirstTime1");
+    prefs(solo.device).deleteKey(settings_keys::kFirstMatchTutorialShown);
     lab.boot(solo);
     ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
     lab.frames(30);
     EXPECT_EQ(solo.device.time().timeScale, 0.0f);
     EXPECT_TRUE(solo.match()->firstTutorial1->activeSelf());
     EXPECT_FALSE(solo.match()->tutorial->activeSelf());
-    EXPECT_EQ(prefs(solo.device).getInt("NotFirstTime1"), 1);
+    EXPECT_EQ(prefs(solo.device).getInt("NotFirstTime1"), 1);  // the stored name stays
     const std::string clock = solo.ownHuman()->clockText;
     lab.frames(30);
     EXPECT_EQ(solo.ownHuman()->clockText, clock);

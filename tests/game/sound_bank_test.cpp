@@ -33,7 +33,7 @@ TEST(SoundBank, EveryNamedSoundExistsAndThePiecesAreMadeOnlyWhenRendered) {
 TEST(SoundBank, WithoutAnAudioLayerItSaysSoAndMakesNothing) {
     engine::Device device;
     installSoundBank(device);
-    EXPECT_EQ(device.findState<audio::AudioSystem>(), nullptr);
+    EXPECT_EQ(device.findSystem<audio::AudioSystem>(), nullptr);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ class SceneDataTest : public UiTest {
             data = std::make_unique<engine::Device>(settings(folder.path()));
             installUi(*data);
             registerMenuProbe(data->registry());
-            dataUi = data->findState<UiSystem>();
+            dataUi = data->findSystem<UiSystem>();
         }
         return *data;
     }

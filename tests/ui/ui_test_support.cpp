@@ -28,7 +28,7 @@ void TempFolder::write(const std::filesystem::path& relative, const std::string&
 
 UiTest::UiTest() : device(settings({})) {
     installUi(device);
-    ui = device.findState<UiSystem>();
+    ui = device.findSystem<UiSystem>();
 }
 
 engine::DeviceSettings UiTest::settings(const std::filesystem::path& data) {

@@ -9,7 +9,9 @@
 namespace anim {
 
 AnimationAssets::AnimationAssets(engine::Device& device)
-    : AnimationAssets(device.data().root() / "controllers", device.logger()) {}
+    : AnimationAssets(device.data().root() / "controllers", device.logger()) {
+    data_ = &device.data();
+}
 
 AnimationAssets::AnimationAssets(std::filesystem::path controllerDir,
                                  std::shared_ptr<spdlog::logger> logger)
@@ -30,6 +32,7 @@ std::shared_ptr<const ControllerDef> AnimationAssets::controller(std::string_vie
             loaded = load.controller;
         } else {
             logger_->error("Animator controller refused: {}", load.error);
+            if (data_) data_->reportFault("controllers/" + load.error);
         }
     }
     controllers_.emplace(std::string(name), loaded);

@@ -10,7 +10,7 @@
 namespace anim {
 
 void Animator::awake() {
-    if (auto* system = device().findState<AnimationSystem>()) {
+    if (auto* system = device().findSystem<AnimationSystem>()) {
         system->add(*this);
     } else {
         device().log().error("Animator on '{}' will not play: the device has no animation system",

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/field_codec.hpp"
+
 namespace anim {
 
 namespace {
@@ -58,9 +60,8 @@ class Node {
 
     float number() const {
         if (!json_.is_number()) fail("must be a number");
-        const double value = json_.get<double>();
-        if (!std::isfinite(value)) fail("must be finite");
-        return static_cast<float>(value);
+        if (!engine::isSaneNumber(json_)) fail(engine::saneNumbers("must be a number"));
+        return json_.get<float>();
     }
 
     float numberIn(float low, float high) const {

@@ -66,7 +66,7 @@ void AudioSource::onDisable() {
 }
 
 AudioSystem* AudioSource::system() const {
-    return device().findState<AudioSystem>();
+    return device().findSystem<AudioSystem>();
 }
 
 // A source that is off, or whose object is on its way out, stays silent: nothing could stop

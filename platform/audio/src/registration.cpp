@@ -17,7 +17,7 @@ void registerAudio(engine::Registry& registry) {
 }
 
 AudioSystem& installAudio(engine::Device& device, std::unique_ptr<AudioBackend> backend) {
-    if (AudioSystem* installed = device.findState<AudioSystem>()) {
+    if (AudioSystem* installed = device.findSystem<AudioSystem>()) {
         device.log().warn("Audio is already installed on device '{}'", device.name());
         return *installed;
     }

@@ -294,7 +294,7 @@ bool Client::pumpEvents(engine::Device& device) {
     Impl& d = *impl_;
     if (!d.window) return false;
     ImGui::SetCurrentContext(d.imgui);
-    ui::UiSystem* ui = device.findState<ui::UiSystem>();
+    ui::UiSystem* ui = device.findSystem<ui::UiSystem>();
     d.router.beginPump(d.input);
     d.updateGeometry();
     SDL_Event event;
@@ -361,7 +361,7 @@ void Client::draw(engine::Device& device) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     d.stats.uiGraphics = 0;
-    if (const ui::UiSystem* ui = device.findState<ui::UiSystem>()) {
+    if (const ui::UiSystem* ui = device.findSystem<ui::UiSystem>()) {
         const float pointsPerPixel = static_cast<float>(d.geometry.points.x) / d.geometry.pixels.x;
         const double seconds = std::chrono::duration<double>(Clock::now() - d.started).count();
         d.stats.uiGraphics =

@@ -198,7 +198,7 @@ bool OpenAlBackend::isSounding(audio::VoiceId id) {
 }
 
 bool installOpenAlAudio(engine::Device& device) {
-    auto* system = device.findState<audio::AudioSystem>();
+    auto* system = device.findSystem<audio::AudioSystem>();
     if (!system) {
         device.log().error("No audio system on device '{}': install the audio model first",
                            device.name());

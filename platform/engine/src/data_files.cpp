@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/field_codec.hpp"
 #include "engine/registry.hpp"
 #include "object_lookup.hpp"
 
@@ -105,19 +106,18 @@ class Parser {
     bool layer(const json& j, const std::string& where, int& out) {
         if (!j.contains("layer")) return true;
         const json& v = j["layer"];
-        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
+        if (!fitsInteger<int>(v) || v.get<int>() < 0 || v.get<int>() > 31)
             return fail(where + ".layer", "an integer layer 0..31");
         out = v.get<int>();
         return true;
     }
     static bool floats(const json& v, std::size_t n) {
-        return v.is_array() && v.size() == n &&
-               std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); });
+        return v.is_array() && v.size() == n && std::all_of(v.begin(), v.end(), isSaneNumber);
     }
     bool vec3(const json& j, const char* key, const std::string& where, glm::vec3& out) {
         if (!j.contains(key)) return true;
         const json& v = j[key];
-        if (!floats(v, 3)) return fail(where + "." + key, "[x, y, z]");
+        if (!floats(v, 3)) return fail(where + "." + key, saneNumbers("[x, y, z] of numbers"));
         out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
         return true;
     }
@@ -125,7 +125,7 @@ class Parser {
         glm::vec3 euler;
         if (!j.contains("rotation")) return true;
         if (!vec3(j, "rotation", where, euler))
-            return fail(where + ".rotation", "Euler degrees [x, y, z]");
+            return fail(where + ".rotation", saneNumbers("Euler degrees [x, y, z]"));
         out = math::euler(euler);
         return true;
     }
@@ -231,14 +231,35 @@ std::shared_ptr<const ObjectDef> DataFiles::templ(std::string_view name, std::st
     return load("templates", name, false, error);
 }
 
+void DataFiles::reportFault(std::string message) {
+    if (std::find(faults_.begin(), faults_.end(), message) == faults_.end())
+        faults_.push_back(std::move(message));
+}
+
 std::shared_ptr<const ObjectDef> DataFiles::load(std::string_view folder, std::string_view name,
                                                  bool isScene, std::string& error) {
     const std::string key = std::string(folder) + "/" + std::string(name);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    if (auto it = refused_.find(key); it != refused_.end()) {
+        error = it->second;
+        return nullptr;
+    }
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
         error = key + ".json: template refers to itself";
         return nullptr;
     }
+    auto def = read(key, isScene, error);
+    if (!def) {
+        refused_.emplace(key, error);
+        reportFault(error);
+        return nullptr;
+    }
+    cache_[key] = def;
+    return def;
+}
+
+std::shared_ptr<const ObjectDef> DataFiles::read(const std::string& key, bool isScene,
+                                                 std::string& error) {
     auto parsed = json(key, error);
     if (!parsed) return nullptr;
     loading_.push_back(key);
@@ -287,7 +308,6 @@ std::shared_ptr<const ObjectDef> DataFiles::load(std::string_view folder, std::s
         }
         def->scope = true;
     }
-    cache_[key] = def;
     return def;
 }
 

@@ -1,6 +1,9 @@
 #include "engine/field_codec.hpp"
 
 #include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
 
 namespace engine {
 
@@ -10,11 +13,20 @@ std::string expect(bool ok, const char* what) {
 }
 
 std::string checkFloats(const nlohmann::json& j, std::size_t n, const char* what) {
-    const bool ok = j.is_array() && j.size() == n &&
-                    std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); });
-    return ok ? std::string() : std::string(what) + " of " + std::to_string(n);
+    const bool ok = j.is_array() && j.size() == n && std::all_of(j.begin(), j.end(), isSaneNumber);
+    return ok ? std::string() : saneNumbers(std::string(what) + " of " + std::to_string(n));
 }
 }  // namespace detail
+
+std::string saneNumbers(std::string_view what) {
+    return fmt::format("{} from {:g} to {:g}", what, -kLargestDataNumber, kLargestDataNumber);
+}
+
+bool isSaneNumber(const nlohmann::json& j) {
+    if (!j.is_number()) return false;
+    const double value = j.get<double>();
+    return std::isfinite(value) && std::abs(value) <= kLargestDataNumber;
+}
 
 GameObject* resolveObject(const LoadContext& ctx, std::string_view reference) {
     return reference.empty() ? nullptr : ctx.object(reference);

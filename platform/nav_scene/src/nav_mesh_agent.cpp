@@ -110,7 +110,7 @@ float NavMeshAgent::remainingDistance() const {
 }
 
 void NavMeshAgent::awake() {
-    system_ = device().findState<NavigationSystem>();
+    system_ = device().findSystem<NavigationSystem>();
     if (system_ == nullptr) {
         device().log().error("NavMeshAgent on '{}': the device has no navigation layer",
                              gameObject().name());

@@ -187,7 +187,7 @@ void registerNavigationTypes(engine::Registry& registry) {
 }
 
 NavigationSystem& installNavigation(engine::Device& device, NavigationSettings settings) {
-    if (NavigationSystem* installed = device.findState<NavigationSystem>()) {
+    if (NavigationSystem* installed = device.findSystem<NavigationSystem>()) {
         device.log().warn("navigation: already installed on device '{}'", device.name());
         return *installed;
     }

@@ -30,23 +30,28 @@ void NetworkSystem::beforeUpdate() {
     client_->service();
 }
 
-int NetworkSystem::viewCountOf(std::string_view templateName) {
+// The views of a template, or 0 with the reason it cannot be spawned: the loader's message
+// naming the file and the field, so the cause reaches the log.
+int NetworkSystem::viewCountOf(std::string_view templateName, std::string& error) {
     auto it = viewCounts_.find(std::string(templateName));
     if (it != viewCounts_.end()) return it->second;
-    std::string error;
     auto def = device_.data().templ(templateName, error);
-    const int count = def ? countViews(*def) : -1;
-    if (def) viewCounts_.emplace(std::string(templateName), count);
+    if (!def) return 0;
+    const int count = countViews(*def);
+    if (count == 0) error = "the template has no NetworkView";
+    viewCounts_.emplace(std::string(templateName), count);
     return count;
 }
 
 engine::GameObject* NetworkSystem::instantiate(std::string_view templateName,
                                                const glm::vec3& position, const glm::quat& rotation,
                                                bool roomObject) {
-    const int views = viewCountOf(templateName);
+    std::string error;
+    const int views = viewCountOf(templateName, error);
     if (views <= 0) {
-        device_.log().error("Cannot spawn '{}': no such template, or it has no NetworkView",
-                            templateName);
+        const bool first = refusedSpawns_.emplace(templateName).second;
+        device_.log().log(first ? spdlog::level::err : spdlog::level::debug,
+                          "Cannot spawn '{}': {}", templateName, error);
         return nullptr;
     }
     net::SpawnRequest request;
@@ -65,9 +70,15 @@ engine::GameObject* NetworkSystem::instantiate(std::string_view templateName,
 }
 
 void NetworkSystem::onSpawned(const net::NetworkObject& object) {
+    // The name comes from another member: one unknown here is that member's fault, not a
+    // fault of this device's data.
+    if (!device_.data().hasTemplate(object.templateName)) {
+        device_.log().warn("Spawn of '{}' dropped: no such template here", object.templateName);
+        return;
+    }
     engine::GameObject* root =
         device_.instantiate(object.templateName, object.position, object.rotation, nullptr, false);
-    if (!root) return;  // the template is unknown here: the spawn is dropped, logged above
+    if (!root) return;  // a broken template: refused and logged by the loader
     std::vector<NetworkView*> views;
     root->forEachInSubtree([&](engine::GameObject& o) {
         for (NetworkView* v : o.getComponents<NetworkView>()) views.push_back(v);

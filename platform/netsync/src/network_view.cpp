@@ -6,7 +6,7 @@
 namespace netsync {
 
 NetworkSystem* NetworkView::system() const {
-    return device().findState<NetworkSystem>();
+    return device().findSystem<NetworkSystem>();
 }
 
 bool NetworkView::isMine() const {

@@ -7,7 +7,7 @@
 namespace physics {
 
 void Collider::awake() {
-    if (system_ == nullptr) system_ = device().findState<PhysicsSystem>();
+    if (system_ == nullptr) system_ = device().findSystem<PhysicsSystem>();
     if (system_ == nullptr) {
         device().log().error("Collider on '{}' touches nothing: the device has no physics system",
                              gameObject().name());

@@ -8,7 +8,7 @@
 namespace physics {
 
 PhysicsSystem& installPhysics(engine::Device& device) {
-    if (PhysicsSystem* installed = device.findState<PhysicsSystem>()) return *installed;
+    if (PhysicsSystem* installed = device.findSystem<PhysicsSystem>()) return *installed;
     engine::Registry& registry = device.registry();
     SphereCollider::registerType(registry);
     BoxCollider::registerType(registry);
@@ -20,7 +20,7 @@ PhysicsSystem& installPhysics(engine::Device& device) {
 }
 
 PhysicsSystem& physicsOf(engine::Device& device) {
-    if (PhysicsSystem* installed = device.findState<PhysicsSystem>()) return *installed;
+    if (PhysicsSystem* installed = device.findSystem<PhysicsSystem>()) return *installed;
     device.log().warn("Device '{}' had no physics installed: installing it now", device.name());
     return installPhysics(device);
 }

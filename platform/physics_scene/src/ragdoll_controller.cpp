@@ -40,7 +40,7 @@ void RagdollController::registerType(engine::Registry& registry) {
 }
 
 void RagdollController::awake() {
-    system_ = device().findState<PhysicsSystem>();
+    system_ = device().findSystem<PhysicsSystem>();
     if (system_ == nullptr) {
         device().log().error("RagdollController on '{}' has no muscles: the device has no physics",
                              gameObject().name());

@@ -28,7 +28,7 @@ void Rigidbody::registerType(engine::Registry& registry) {
 }
 
 void Rigidbody::awake() {
-    if (system_ == nullptr) system_ = device().findState<PhysicsSystem>();
+    if (system_ == nullptr) system_ = device().findSystem<PhysicsSystem>();
     if (system_ == nullptr) {
         device().log().error("Rigidbody on '{}' will not move: the device has no physics system",
                              gameObject().name());

@@ -78,7 +78,7 @@ bool boundsInView(const CameraView& view, const Bounds& bounds) {
 }
 
 void Camera::awake() {
-    if (auto* system = device().findState<CameraSystem>()) {
+    if (auto* system = device().findSystem<CameraSystem>()) {
         system->add(*this);
     } else {
         device().log().error("Camera on '{}' is unknown to the device: no camera system",
@@ -123,7 +123,7 @@ glm::vec3 Camera::worldToCameraLocal(const glm::vec3& world) const {
 }
 
 Camera* Camera::main(engine::Device& device) {
-    const CameraSystem* system = device.findState<CameraSystem>();
+    const CameraSystem* system = device.findSystem<CameraSystem>();
     return system ? system->mainCamera() : nullptr;
 }
 

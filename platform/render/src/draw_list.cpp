@@ -138,7 +138,7 @@ void buildDrawList(engine::Device& device, const CameraView& view, DrawList& lis
     list.clear();
     setCamera(list, view);
     list.lighting = currentLighting(device);
-    const CameraSystem* cameras = device.findState<CameraSystem>();
+    const CameraSystem* cameras = device.findSystem<CameraSystem>();
     if (!cameras) return;
     DrawCollector out(list, device.state<MaterialTable>(), device.state<MeshLibrary>());
     for (const engine::Ref<Renderer>& ref : cameras->renderers()) {

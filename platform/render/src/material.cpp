@@ -5,6 +5,7 @@
 
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
+#include "engine/field_codec.hpp"
 
 namespace render {
 
@@ -15,9 +16,8 @@ constexpr std::size_t kMaxIds = std::numeric_limits<std::uint16_t>::max();
 bool readFloats(const nlohmann::json& json, std::size_t count, float* out) {
     if (!json.is_array() || json.size() != count) return false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!json[i].is_number()) return false;
+        if (!engine::isSaneNumber(json[i])) return false;
         out[i] = json[i].get<float>();
-        if (!std::isfinite(out[i])) return false;
     }
     return true;
 }
@@ -86,12 +86,15 @@ MaterialTable::MaterialTable(engine::Device& device) : device_(&device) {
     auto json = device.data().json("materials", error);
     if (!json) {
         device.log().warn("No materials: {}", error);
+        device.data().reportFault(error);
         return;
     }
     std::vector<std::string> problems;
     for (auto& [name, material] : parseMaterials(*json, problems)) set(name, std::move(material));
-    for (const std::string& problem : problems)
+    for (const std::string& problem : problems) {
         device.log().warn("materials.json: {} (entry skipped)", problem);
+        device.data().reportFault("materials.json: " + problem);
+    }
 }
 
 MaterialId MaterialTable::idOf(std::string_view name) {

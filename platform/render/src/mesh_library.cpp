@@ -3,6 +3,7 @@
 
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
+#include "engine/field_codec.hpp"
 #include "render/mesh.hpp"
 
 namespace render {
@@ -18,8 +19,8 @@ bool readNumbers(const nlohmann::json& json, const char* field, std::size_t grou
     }
     out.reserve(json.size());
     for (const auto& value : json) {
-        if (!value.is_number() || !std::isfinite(value.get<double>())) {
-            error = std::string(field) + ": expected finite numbers";
+        if (!engine::isSaneNumber(value)) {
+            error = std::string(field) + ": expected " + engine::saneNumbers("numbers");
             return false;
         }
         out.push_back(value.get<float>());

@@ -26,7 +26,7 @@ void ParticleEmitter::awake() {
                         std::max(size, endSize);
     boundsCenter = glm::vec3(0.0f);
     boundsSize = glm::vec3(std::max(reach * 2.0f, 0.1f));
-    if (auto* system = device().findState<ParticleSystem>()) {
+    if (auto* system = device().findSystem<ParticleSystem>()) {
         random_.reseed(system->nextSeed());
         system->add(*this);
     } else {

@@ -9,7 +9,7 @@
 namespace render {
 
 void Renderer::awake() {
-    if (auto* system = device().findState<CameraSystem>()) {
+    if (auto* system = device().findSystem<CameraSystem>()) {
         system->add(*this);
     } else {
         device().log().error("Renderer on '{}' will never be seen: the device has no camera system",

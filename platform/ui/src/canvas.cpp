@@ -52,11 +52,11 @@ void Canvas::awake() {
 }
 
 void Canvas::onEnable() {
-    if (auto* system = device().findState<UiSystem>()) system->addCanvas(*this);
+    if (auto* system = device().findSystem<UiSystem>()) system->addCanvas(*this);
 }
 
 void Canvas::onDisable() {
-    if (auto* system = device().findState<UiSystem>()) system->removeCanvas(*this);
+    if (auto* system = device().findSystem<UiSystem>()) system->removeCanvas(*this);
 }
 
 }  // namespace ui

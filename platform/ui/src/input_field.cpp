@@ -18,12 +18,12 @@ void InputField::setTextWithoutNotify(std::string_view text) {
 
 void InputField::activateInputField() {
     if (!isInteractable()) return;
-    if (auto* system = device().findState<UiSystem>()) system->focus(*this);
+    if (auto* system = device().findSystem<UiSystem>()) system->focus(*this);
 }
 
 void InputField::deactivateInputField() {
     if (!focused_) return;
-    if (auto* system = device().findState<UiSystem>()) system->clearFocus();
+    if (auto* system = device().findSystem<UiSystem>()) system->clearFocus();
 }
 
 void InputField::insert(std::string_view typed) {
@@ -51,7 +51,7 @@ void InputField::awake() {
 void InputField::onDisable() {
     // A hidden field cannot keep the keyboard; its edit is dropped without an end event.
     if (!focused_) return;
-    if (auto* system = device().findState<UiSystem>()) system->dropFocus(*this);
+    if (auto* system = device().findSystem<UiSystem>()) system->dropFocus(*this);
 }
 
 void InputField::onPointerClick(const PointerEvent&) {

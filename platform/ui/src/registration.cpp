@@ -88,7 +88,7 @@ void registerUi(engine::Registry& registry) {
 }
 
 void installUi(engine::Device& device) {
-    if (device.findState<UiSystem>()) {
+    if (device.findSystem<UiSystem>()) {
         device.log().warn("The UI is already installed on device '{}'", device.name());
         return;
     }

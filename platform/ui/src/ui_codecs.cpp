@@ -4,7 +4,8 @@ namespace ui::detail {
 namespace {
 
 bool isPlainValue(const nlohmann::json& j) {
-    return j.is_boolean() || j.is_number() || j.is_string();
+    if (j.is_number_integer()) return engine::fitsInteger<int>(j);
+    return j.is_boolean() || engine::isSaneNumber(j) || j.is_string();
 }
 
 engine::Value toValue(const nlohmann::json& j) {

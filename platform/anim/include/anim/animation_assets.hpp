@@ -13,6 +13,7 @@
 #include "anim/skeleton.hpp"
 
 namespace engine {
+class DataFiles;
 class Device;
 }
 
@@ -36,6 +37,7 @@ class AnimationAssets {
   private:
     std::filesystem::path controllerDir_;
     std::shared_ptr<spdlog::logger> logger_;
+    engine::DataFiles* data_ = nullptr;  // where refusals are kept as faults, when a device's
     std::shared_ptr<const Skeleton> skeleton_;
     std::shared_ptr<const ClipSet> clips_;
     std::map<std::string, std::shared_ptr<const ControllerDef>, std::less<>> controllers_;

@@ -42,7 +42,9 @@ struct ObjectDef {
 
 // The data folder of a device: scenes/NAME.json, templates/NAME.json, text/NAME.txt and any
 // other JSON asset. Scene and template files are read, checked whole and cached; a bad file is
-// refused with a message naming the file and the field.
+// refused with a message naming the file and the field, and kept as a fault of the data: a
+// scene or template that was asked for and refused, or a fault another loader reported. A
+// program that cannot run without its data reads faults() to stop with their causes.
 class DataFiles {
   public:
     DataFiles(std::filesystem::path root, const Registry& registry);
@@ -61,6 +63,11 @@ class DataFiles {
     // ("controllers/fighter"); nullopt with `error` set when missing or malformed.
     std::optional<nlohmann::json> json(std::string_view relative, std::string& error) const;
 
+    // Each refusal once, in the order found ("templates/Fighter.json: root.layer: expected ...").
+    const std::vector<std::string>& faults() const { return faults_; }
+    // For loaders of the other kinds of data (controllers, materials, texts).
+    void reportFault(std::string message);
+
     // Names of assets come from data files and the network: only plain names are accepted
     // (letters, digits, space, '-', '_', '.', no leading dot, '/' only between parts).
     static bool isSafeName(std::string_view name);
@@ -71,7 +78,11 @@ class DataFiles {
 
     std::filesystem::path root_;
     const Registry& registry_;
+    std::shared_ptr<const ObjectDef> read(const std::string& key, bool isScene, std::string& error);
+
     std::map<std::string, std::shared_ptr<const ObjectDef>, std::less<>> cache_;
+    std::map<std::string, std::string, std::less<>> refused_;  // key: why, so it is read once
+    std::vector<std::string> faults_;
     std::vector<std::string> loading_;  // templates being read, to refuse cycles
 };
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -93,13 +94,16 @@ class Device {
     std::size_t objectCount() const { return objects_.size(); }
 
     // Per-device state: created on first use (from a Device& constructor when T has one).
+    // A system is not state: state<T>() made one would never tick, so it is refused.
     template <class T>
     T& state();
-    // Engine layers, ticked in the order they were added; also reachable through state<T>().
+    template <class T>
+    T* findState() const;
+    // Engine layers, ticked in the order they were added.
     template <class T, class... Args>
     T& addSystem(Args&&... args);
     template <class T>
-    T* findState() const;
+    T* findSystem() const;
 
     // Routine and delayed-call machinery used by Component.
     RoutineId startRoutine(Component& owner, Routine routine);
@@ -171,6 +175,7 @@ class Device {
 
 template <class T>
 T& Device::state() {
+    static_assert(!std::is_base_of_v<System, T>, "systems are added with addSystem");
     auto it = states_.find(typeid(T));
     if (it != states_.end()) return *static_cast<T*>(it->second.get());
     std::shared_ptr<T> made;
@@ -186,7 +191,7 @@ T& Device::state() {
 
 template <class T, class... Args>
 T& Device::addSystem(Args&&... args) {
-    static_assert(std::is_base_of_v<System, T>);
+    static_assert(std::is_base_of_v<System, T>, "per-device state is reached with state<T>()");
     auto made = std::make_shared<T>(std::forward<Args>(args)...);
     T& ref = *made;
     states_[typeid(T)] = std::move(made);
@@ -197,6 +202,14 @@ T& Device::addSystem(Args&&... args) {
 
 template <class T>
 T* Device::findState() const {
+    static_assert(!std::is_base_of_v<System, T>, "systems are found with findSystem");
+    auto it = states_.find(typeid(T));
+    return it == states_.end() ? nullptr : static_cast<T*>(it->second.get());
+}
+
+template <class T>
+T* Device::findSystem() const {
+    static_assert(std::is_base_of_v<System, T>, "per-device state is found with findState");
     auto it = states_.find(typeid(T));
     return it == states_.end() ? nullptr : static_cast<T*>(it->second.get());
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -34,6 +37,22 @@ class LoadContext {
 
 GameObject* resolveObject(const LoadContext& ctx, std::string_view reference);
 
+// Numbers in data files are refused beyond this magnitude: no position, speed or tuning value
+// comes near it, and a float stays far from overflow in the arithmetic that follows.
+inline constexpr double kLargestDataNumber = 1.0e6;
+
+// A finite JSON number within kLargestDataNumber either side of 0.
+bool isSaneNumber(const nlohmann::json& j);
+// "WHAT from -1e+06 to 1e+06": what a refusal of a number out of range expects.
+std::string saneNumbers(std::string_view what);
+
+// A JSON integer that type I holds.
+template <class I>
+bool fitsInteger(const nlohmann::json& j) {
+    if (j.is_number_unsigned()) return std::in_range<I>(j.get<std::uint64_t>());
+    return j.is_number_integer() && std::in_range<I>(j.get<std::int64_t>());
+}
+
 // Converts one JSON value to a field of type F. check() returns "" or a description of what
 // is wrong; apply() runs only on values that passed check().
 template <class F, class Enable = void>
@@ -55,7 +74,11 @@ struct FieldCodec<bool> {
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>> {
     static std::string check(const nlohmann::json& j, const LoadContext&) {
-        return detail::expect(j.is_number_integer(), "an integer");
+        if (!j.is_number_integer()) return "an integer";
+        if (!fitsInteger<F>(j))
+            return "an integer from " + std::to_string(std::numeric_limits<F>::min()) + " to " +
+                   std::to_string(std::numeric_limits<F>::max());
+        return {};
     }
     static void apply(F& f, const nlohmann::json& j, const LoadContext&) { f = j.get<F>(); }
 };
@@ -63,7 +86,7 @@ struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_enum_v<F>>> {
     static std::string check(const nlohmann::json& j, const LoadContext&) {
-        return detail::expect(j.is_number_integer(), "an integer");
+        return detail::expect(fitsInteger<int>(j), "an integer");
     }
     static void apply(F& f, const nlohmann::json& j, const LoadContext&) {
         f = static_cast<F>(j.get<int>());
@@ -73,7 +96,7 @@ struct FieldCodec<F, std::enable_if_t<std::is_enum_v<F>>> {
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static std::string check(const nlohmann::json& j, const LoadContext&) {
-        return detail::expect(j.is_number(), "a number");
+        return isSaneNumber(j) ? std::string() : saneNumbers("a number");
     }
     static void apply(F& f, const nlohmann::json& j, const LoadContext&) { f = j.get<F>(); }
 };

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/device.hpp"
 #include "engine/system.hpp"
@@ -53,7 +55,7 @@ class NetworkSystem final : public engine::System, public net::ObjectHandler {
 
   private:
     void bind(NetworkView& view, net::ViewId id);
-    int viewCountOf(std::string_view templateName);
+    int viewCountOf(std::string_view templateName, std::string& error);
 
     engine::Device& device_;
     std::unique_ptr<net::Client> client_;
@@ -62,6 +64,7 @@ class NetworkSystem final : public engine::System, public net::ObjectHandler {
     std::unordered_map<net::ViewId, engine::Ref<NetworkView>> views_;
     std::unordered_map<net::ViewId, engine::Ref<engine::GameObject>> roots_;
     std::unordered_map<std::string, int> viewCounts_;
+    std::unordered_set<std::string> refusedSpawns_;  // logged as errors once each
 };
 
 // Registers NetworkView and NetworkTransform with a device's component registry.
