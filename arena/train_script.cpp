@@ -3,14 +3,10 @@
 #include "arena/train_run.hpp"
 #include "engine/device.hpp"
 #include "fighters/player_manager.hpp"
+#include "match/game_modes.hpp"
 #include "match/statics.hpp"
 
 namespace {
-// Whether a fighter's body, not only its hands, is run over: in Arena.
-bool bodiesRunOver(engine::Device& device) {
-    return Statics::of(device).gameMode == 1;
-}
-
 PlayerManager* fighterAtRoot(engine::Component& collider) {
     return collider.transform().root().gameObject().getComponent<PlayerManager>();
 }
@@ -21,7 +17,8 @@ void trainScript::onTriggerEnter(engine::Component& other) {
     PlayerManager* fighter = fighterAtRoot(other);
     if (!fighter) return;
     const bool hand = object.compareTag("Hand") && fighter->isMine();
-    const bool body = object.compareTag("Player") && bodiesRunOver(device());
+    const bool body =
+        object.compareTag("Player") && gameModeRules(Statics::of(device())).trainHitsBodies;
     if (hand || body) runOver(*fighter);
 }
 
