@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "arena/gift_box_script.hpp"
+#include "arena/present_fx_player.hpp"
 #include "fight_lab.hpp"
 #include "netsync/network_view.hpp"
+#include "render/particles.hpp"
 
 namespace game_testing {
 namespace {
@@ -137,6 +139,26 @@ TEST(GiftBoxes, ABoxOpensAgainOnlyWhenItReturnsAfterTwentySeconds) {
     EXPECT_EQ(gift.openings, 1);
     EXPECT_FALSE(shown(gift.gift));
     ASSERT_TRUE(m.lab.runUntil([&] { return gift.openings == 2; }, 2 * kSecond));
+}
+
+// An effect list plays a copy of each entry that has a template, at its offset on the model;
+// empty lists and entries without a template are skipped.
+TEST(GiftBoxes, EffectListsPlayTheirEntriesOnTheModel) {
+    SoloMatch m;
+    ASSERT_TRUE(m.started);
+    ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.device); }, 3 * kSecond));
+    engine::GameObject& model = *box(m.device, 0).gift;
+    auto* player = model.getComponent<PresentFXPlayer>();
+    ASSERT_NE(player, nullptr);
+    const int before = model.transform().childCount();
+    player->PlayFX({});
+    player->PlayFX({FX{}, FX{{"GiftSparkle"}, {0.0f, 1.0f, 0.0f}}, FX{{""}, {}}});
+    ASSERT_EQ(model.transform().childCount(), before + 1);
+    engine::Transform* played = model.transform().child(before);
+    EXPECT_EQ(played->localPosition(), glm::vec3(0.0f, 1.0f, 0.0f));
+    auto* emitter = played->gameObject().getComponent<render::ParticleEmitter>();
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_TRUE(emitter->isPlaying());
 }
 
 }  // namespace

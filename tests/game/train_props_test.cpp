@@ -6,11 +6,17 @@
 
 #include "arena/arena_registration.hpp"
 #include "arena/camera_shake.hpp"
+#include "arena/character_beat.hpp"
 #include "arena/self_removal.hpp"
 #include "arena/spinners.hpp"
 #include "arena/surface_props.hpp"
 #include "engine/device.hpp"
 #include "engine/math.hpp"
+#include "fight_lab.hpp"
+#include "physics_scene/collider.hpp"
+#include "physics_scene/rigidbody.hpp"
+#include "physics_scene/shape_colliders.hpp"
+#include "render/camera.hpp"
 #include "render/camera_system.hpp"
 #include "render/mesh_renderer.hpp"
 #include "render/rendering.hpp"
@@ -160,6 +166,37 @@ TEST(Props, AHitEffectSwitchesOffAQuarterSecondAfterTheActivationThatShowedIt) {
     EXPECT_TRUE(effect.activeSelf());
     p.run(0.1f);
     EXPECT_FALSE(effect.activeSelf());
+}
+
+// A press over a body tagged "Ragdoll" pokes it away from where the ray hit it; a press over
+// anything else pokes nothing.
+TEST(Props, APressPokesTheRagdollUnderThePointer) {
+    SoloMatch m;
+    ASSERT_TRUE(m.started);
+    m.device.device.createObject("Poker").addComponent<CharacterBeat>();
+    render::Camera* camera = render::Camera::main(m.device.device);
+    ASSERT_NE(camera, nullptr);
+    const glm::vec3 spot = camera->transform().position() + 4.0f * camera->transform().forward();
+    const auto body = [&](const char* name, const char* tag, glm::vec3 at) -> physics::Rigidbody& {
+        engine::GameObject& o = m.device.device.createObject(name);
+        o.setTag(tag);
+        o.transform().setPosition(at);
+        auto& rb = o.addComponent<physics::Rigidbody>();
+        rb.setUseGravity(false);
+        o.addComponent<physics::SphereCollider>().setRadius(0.5f);
+        return rb;
+    };
+    physics::Rigidbody& doll = body("doll", "Ragdoll", spot);
+    physics::Rigidbody& crate = body("crate", "Untagged", spot + glm::vec3(1.5f, 0.0f, 0.0f));
+    m.lab.frame();  // the physics step places them
+    for (physics::Rigidbody* target : {&crate, &doll}) {
+        const glm::vec3 at = camera->worldToScreenPoint(target->transform().position());
+        tap(m.lab, m.device, {at.x, at.y});
+    }
+    EXPECT_NEAR(glm::length(doll.velocity()), CharacterBeat::kPush, 0.5f);
+    EXPECT_GT(glm::dot(doll.velocity(), camera->transform().forward()), 0.0f);  // away from the hit
+    EXPECT_LT(glm::length(crate.velocity()), 0.01f);
+    EXPECT_TRUE(m.device.log.contains("beat"));
 }
 
 }  // namespace
