@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -30,12 +31,13 @@ int eachIn(engine::Device& device, const char* folder, const char* extension,
     for (const std::string& name : names) check(name);
     return static_cast<int>(names.size());
 }
-bool isPlainText(const std::string& text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t')
-            return false;
+
+// A line of a text resource: UTF-8 without control bytes (tabs and line ends aside).
+bool isPlainLine(const std::string& line) {
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\t') return false;
     try {
-        (void)nlohmann::json(text).dump();  // a strict dump refuses what is not UTF-8
+        (void)nlohmann::json(line).dump();  // a strict dump refuses what is not UTF-8
     } catch (const nlohmann::json::type_error&) {
         return false;
     }
@@ -43,10 +45,18 @@ bool isPlainText(const std::string& text) {
 }
 
 void checkText(engine::Device& device, const std::string& name) {
+    const std::string file = "text/" + name + ".txt";
     const auto text = device.data().text(name);
-    if (!text || !isPlainText(*text))
-        device.data().reportFault("text/" + name +
-                                  ".txt: expected UTF-8 text without control bytes");
+    if (!text) {
+        device.data().reportFault(file + ": cannot be read");
+        return;
+    }
+    std::istringstream lines(*text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+        if (!isPlainLine(line))
+            device.data().reportFault(file + ": line " + std::to_string(number) +
+                                      ": expected UTF-8 text without control bytes");
 }
 
 }  // namespace

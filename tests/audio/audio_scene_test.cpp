@@ -37,7 +37,7 @@ class AudioSceneTest : public ::testing::Test {
     }
 
     std::filesystem::path folder;
-    LogRecorder log;
+    LogRecorder log{"audio-test"};
     std::unique_ptr<engine::Device> device;
     RecordingBackend* out = nullptr;
 };

@@ -286,7 +286,7 @@ TEST(AudioClipTest, GeneratedClipsRenderOnDemandClippedAndSilentPastTheEnd) {
 // ---- devices side by side
 
 TEST(AudioDevices, EachDeviceHasItsOwnClipsAndVoices) {
-    LogRecorder log;
+    LogRecorder log{"audio-test"};
     engine::Device first(audioDevice(log));
     engine::Device second(audioDevice(log));
     AudioSystem& a = installAudio(first);

@@ -5,8 +5,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "audio/audio_clip.hpp"
 #include "audio/audio_source.hpp"
@@ -14,23 +12,11 @@
 #include "audio/recording_backend.hpp"
 #include "audio/registration.hpp"
 #include "engine/device.hpp"
+#include "support/log_recorder.hpp"
 
 namespace audio::testing {
 
-// A logger of its own whose lines a test can read back.
-struct LogRecorder {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
-        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256);
-    std::shared_ptr<spdlog::logger> logger = std::make_shared<spdlog::logger>("audio-test", sink);
-
-    LogRecorder() { logger->set_pattern("%l %v"); }
-    std::size_t count(const std::string& text) const {
-        std::size_t n = 0;
-        for (const std::string& line : sink->last_formatted())
-            if (line.find(text) != std::string::npos) ++n;
-        return n;
-    }
-};
+using test_support::LogRecorder;
 
 // A clip of `seconds` that costs no memory.
 inline AudioClip silentClip(std::string name, float seconds) {
@@ -70,7 +56,7 @@ class AudioTest : public ::testing::Test {
         for (int i = 0; i < count; ++i) device.tick(seconds);
     }
 
-    LogRecorder log;
+    LogRecorder log{"audio-test"};
     engine::Device device;
     RecordingBackend* out = nullptr;
     AudioSystem* system = nullptr;

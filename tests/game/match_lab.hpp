@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
-
 #include "engine/device.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/device_setup.hpp"
@@ -20,35 +17,25 @@
 #include "net/memory_network.hpp"
 #include "net/server.hpp"
 #include "netsync/network_system.hpp"
+#include "support/log_recorder.hpp"
 
 namespace game_testing {
 
-// A logger whose lines a test can read back.
-struct LogLines {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
-        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(2048);
-    std::shared_ptr<spdlog::logger> logger;
+using test_support::LogRecorder;
 
-    explicit LogLines(const std::string& name)
-        : logger(std::make_shared<spdlog::logger>(name, sink)) {
-        logger->set_level(spdlog::level::debug);
-        logger->set_pattern("%l %v");
-    }
-    bool contains(const std::string& text) const {
-        for (const std::string& line : sink->last_formatted())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
+// A whole match's worth of log lines, debug ones included.
+inline LogRecorder::Options matchLog() {
+    return test_support::withDebugLines(2048);
+}
 
 // One player's device running the real game data, joined to the lab's server.
 struct GameDevice {
-    LogLines log;
+    LogRecorder log;
     engine::Device device;
 
     GameDevice(const std::string& name, std::uint64_t seed, const net::Clock& clock,
                net::Connector& connector)
-        : log(name), device(settings(name, seed, log.logger)) {
+        : log(name, matchLog()), device(settings(name, seed, log.logger)) {
         setUpGameDevice(device, {log.logger, &clock, &connector});
     }
 
@@ -105,7 +92,7 @@ class MatchLab {
 
     net::ManualClock clock;
     net::MemoryNetwork network;
-    LogLines serverLog{"server"};
+    LogRecorder serverLog{"server", matchLog()};
     std::unique_ptr<net::ServerTransport> serverTransport;
     net::Server server;
     std::unique_ptr<net::Connector> connector;

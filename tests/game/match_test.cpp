@@ -179,7 +179,7 @@ TEST(MatchTutorial, AFirstMatchPausesOnTheTutorialUntilItIsClosed) {
     EXPECT_EQ(solo.device.time().timeScale, 0.0f);
     EXPECT_TRUE(solo.match()->firstTutorial1->activeSelf());
     EXPECT_FALSE(solo.match()->tutorial->activeSelf());
-    EXPECT_EQ(prefs(solo.device).getInt("NotFirstTime1"), 1);  // the stored name stays
+    EXPECT_EQ(prefs(solo.device).getInt("NotFirstTime1"), 1);  // the key as players have it stored
     const std::string clock = solo.ownHuman()->clockText;
     lab.frames(30);
     EXPECT_EQ(solo.ownHuman()->clockText, clock);

@@ -36,7 +36,7 @@ class CrowdTest : public ::testing::Test {
         for (float t = 0.0f; t < seconds; t += kFrame) crowd->update(kFrame);
     }
 
-    testing::RecordingLog log;
+    testing::LogRecorder log{"nav-test"};
     std::unique_ptr<Crowd> crowd;
 };
 

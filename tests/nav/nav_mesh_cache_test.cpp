@@ -24,7 +24,7 @@ void writeFile(const std::filesystem::path& file, const std::vector<char>& bytes
 class NavMeshCacheTest : public ::testing::Test {
   protected:
     testing::TempDirectory directory;
-    testing::RecordingLog log;
+    testing::LogRecorder log{"nav-test"};
     NavMeshCache cache{directory.path() / "navmesh", log.logger};
     NavInput input = testing::arenaInput();
     NavBuildSettings settings;

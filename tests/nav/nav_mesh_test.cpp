@@ -17,7 +17,7 @@ constexpr float kCell = 0.25f;
 
 class NavMeshTest : public ::testing::Test {
   protected:
-    testing::RecordingLog log;
+    testing::LogRecorder log{"nav-test"};
     std::shared_ptr<NavMesh> mesh = testing::buildArena(*log.logger);
 };
 
@@ -117,7 +117,7 @@ struct InvalidInputCase {
 class NavMeshInvalidInput : public ::testing::TestWithParam<InvalidInputCase> {};
 
 TEST_P(NavMeshInvalidInput, IsRefusedWithALogLine) {
-    testing::RecordingLog log;
+    testing::LogRecorder log{"nav-test"};
     NavInput input = testing::arenaInput();
     NavBuildSettings settings;
     GetParam().spoil(input, settings);
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST(NavMeshBuild, NoAreaLeftAfterErosionIsABuildFailure) {
-    testing::RecordingLog log;
+    testing::LogRecorder log{"nav-test"};
     NavInput input;
     appendFloor(input.walkable, {0, 0, 0}, {0.6f, 0, 0.6f});
     auto built = NavMesh::build(input, NavBuildSettings{}, *log.logger);

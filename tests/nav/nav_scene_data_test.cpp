@@ -43,7 +43,7 @@ TEST_F(NavSceneTest, LoadingASceneAgainReusesItsMesh) {
 
 TEST(NavSceneCache, AnotherDeviceLoadsTheMeshFromTheCacheFolder) {
     testing::TempDirectory cache;
-    testing::RecordingLog log;
+    testing::LogRecorder log{"nav-test"};
     NavigationSettings settings;
     settings.cacheDirectory = cache.path();
     for (const MeshSource expected : {MeshSource::built, MeshSource::file}) {
@@ -56,7 +56,7 @@ TEST(NavSceneCache, AnotherDeviceLoadsTheMeshFromTheCacheFolder) {
 }
 
 TEST(NavSceneDevices, DevicesSideBySideSteerTheirOwnAgents) {
-    testing::RecordingLog log;
+    testing::LogRecorder log{"nav-test"};
     engine::Device a(testing::sceneDevice("a", log.logger));
     engine::Device b(testing::sceneDevice("b", log.logger));
     installNavigation(a);
@@ -91,7 +91,7 @@ TEST_P(NavSceneBadDataTest, SceneWithTheFieldIsRefused) {
     std::ofstream(data.path() / "scenes" / "Bad.json")
         << R"({ "objects": [ { "name": "Thing", "components": [ )" << GetParam().component
         << " ] } ] }";
-    testing::RecordingLog log;
+    testing::LogRecorder log{"nav-test"};
     engine::Device device(testing::sceneDevice("bad", log.logger, data.path()));
     installNavigation(device);
     const engine::Status loaded = device.scenes().loadScene("Bad");

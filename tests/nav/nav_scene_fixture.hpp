@@ -60,7 +60,7 @@ class NavSceneTest : public ::testing::Test {
         return agent(objectName).transform().position();
     }
 
-    RecordingLog log;
+    LogRecorder log{"nav-test"};
     engine::Device device;
     NavigationSystem& navigation;
 };

@@ -21,26 +21,4 @@ std::shared_ptr<NavMesh> buildArena(spdlog::logger& logger) {
     return built.mesh;
 }
 
-RecordingLog::RecordingLog()
-    : sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)),
-      logger(std::make_shared<spdlog::logger>("nav-test", sink)) {}
-
-bool RecordingLog::contains(const std::string& text) const {
-    for (const auto& line : sink->last_formatted()) {
-        if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
-TempDirectory::TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brawl-nav-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    path_ = pattern;
-}
-
-TempDirectory::~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 }  // namespace nav::testing

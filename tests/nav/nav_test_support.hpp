@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include "nav/nav_mesh.hpp"
+#include "support/case_name.hpp"
+#include "support/log_recorder.hpp"
+#include "support/temp_directory.hpp"
 
 namespace nav::testing {
 
@@ -17,31 +19,8 @@ namespace nav::testing {
 NavInput arenaInput();
 std::shared_ptr<NavMesh> buildArena(spdlog::logger& logger);
 
-struct RecordingLog {
-    RecordingLog();
-    bool contains(const std::string& text) const;
-
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink;
-    std::shared_ptr<spdlog::logger> logger;
-};
-
-class TempDirectory {
-  public:
-    TempDirectory();
-    ~TempDirectory();
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-struct CaseName {
-    template <class Param>
-    std::string operator()(const ::testing::TestParamInfo<Param>& param) const {
-        return param.param.name;
-    }
-};
+using test_support::CaseName;
+using test_support::LogRecorder;
+using test_support::TempDirectory;
 
 }  // namespace nav::testing

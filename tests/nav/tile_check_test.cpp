@@ -55,7 +55,7 @@ class TileCheck : public ::testing::TestWithParam<CraftCase> {
         const auto unwrapped = detail::unwrapTile(wrapped);
         return {{unwrapped.tile.begin(), unwrapped.tile.end()}};
     }
-    testing::RecordingLog log;
+    testing::LogRecorder log{"nav-test"};
 };
 
 TEST_F(TileCheck, AcceptsWhatTheBuilderMakes) {

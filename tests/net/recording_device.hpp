@@ -5,31 +5,13 @@
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
-
 #include "net/client.hpp"
+#include "support/log_recorder.hpp"
 
 namespace net::testing {
 
-// A logger of its own (not registered anywhere) whose lines a test can read back.
-struct LogRecorder {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
-        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256);
-    std::shared_ptr<spdlog::logger> logger;
-
-    explicit LogRecorder(const std::string& name)
-        : logger(std::make_shared<spdlog::logger>(name, sink)) {
-        logger->set_level(spdlog::level::debug);
-        logger->set_pattern("%l %v");
-    }
-    bool contains(const std::string& text) const {
-        for (const std::string& line : sink->last_formatted()) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-};
+using test_support::LogRecorder;
+using test_support::withDebugLines;
 
 // Records every callback as a line such as "joined" or "entered 2".
 class EventRecorder final : public ClientListener {
@@ -126,7 +108,7 @@ struct Device {
     Subscription subscription;
 
     Device(const std::string& name, const Clock& clock, Connector& connector)
-        : log(name), client(ClientDependencies{log.logger, &clock, &connector}) {
+        : log(name, withDebugLines()), client(ClientDependencies{log.logger, &clock, &connector}) {
         subscription = client.addListener(events);
         client.setObjectHandler(&bridge);
         client.setNickname(name);

@@ -22,7 +22,7 @@ class RoomLab {
 
     ManualClock clock;
     MemoryNetwork network;
-    LogRecorder serverLog{"server"};
+    LogRecorder serverLog{"server", withDebugLines()};
     std::unique_ptr<ServerTransport> serverTransport;
     Server server;
     std::unique_ptr<Connector> connector;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "net/message.hpp"
 #include "room_lab.hpp"
 
 namespace net::testing {

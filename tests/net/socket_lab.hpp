@@ -32,8 +32,8 @@ class SocketLab {
     }
 
     SteadyClock clock;
-    LogRecorder serverLog{"server"};
-    LogRecorder clientLog{"connector"};
+    LogRecorder serverLog{"server", withDebugLines()};
+    LogRecorder clientLog{"connector", withDebugLines()};
     std::unique_ptr<EnetServerTransport> transport;
     std::unique_ptr<Server> server;
     std::string address;

@@ -2,6 +2,7 @@
 // in-memory network, end to end through ENet.
 #include <gtest/gtest.h>
 
+#include "net/message.hpp"
 #include "socket_lab.hpp"
 
 namespace net::testing {
@@ -151,7 +152,7 @@ TEST(Loopback, DestroyAllIsRefusedForAMemberAndDoneForTheMaster) {
 }
 
 TEST(Loopback, AnEmptyAddressStartsAnEmbeddedServer) {
-    LogRecorder log("solo");
+    LogRecorder log("solo", withDebugLines());
     EnetConnector connector(log.logger);
     SteadyClock clock;
     Device solo("solo", clock, connector);

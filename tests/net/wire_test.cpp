@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "net/int_array_codec.hpp"
-#include "net/transform.hpp"
+#include "net/transform_codec.hpp"
 #include "net/value_codec.hpp"
 
 namespace net {

@@ -15,7 +15,7 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
   protected:
     testing::TempDirectory directory;
-    testing::RecordingLog log;
+    testing::LogRecorder log{"store-test"};
     SettingsStore store = testing::openStore(directory.path(), log.logger);
 };
 
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsStoreFile, WritesSurviveReopening) {
     testing::TempDirectory directory;
-    testing::RecordingLog log;
+    testing::LogRecorder log{"store-test"};
     {
         auto store = testing::openStore(directory.path(), log.logger);
         store.setInt("best", 7);
@@ -133,14 +133,14 @@ TEST(SettingsStoreFile, WritesSurviveReopening) {
 
 TEST(SettingsStoreFile, MissingDirectoryGivesAStatus) {
     testing::TempDirectory directory;
-    testing::RecordingLog log;
+    testing::LogRecorder log{"store-test"};
     auto opened = SettingsStore::open({directory.path() / "missing", log.logger});
     EXPECT_EQ(opened.status, StoreStatus::directoryUnavailable);
     EXPECT_FALSE(opened.store.has_value());
 }
 
 TEST(SettingsStoreFile, InMemoryStoreWorksWithoutAFile) {
-    testing::RecordingLog log;
+    testing::LogRecorder log{"store-test"};
     auto opened = SettingsStore::openInMemory(log.logger);
     ASSERT_TRUE(opened.store.has_value());
     opened.store->setInt("vibration", 1);

@@ -83,7 +83,7 @@ TEST(StoreKill, ReportedWritesSurviveSigkillAtARandomMoment) {
 
         const auto file = settingsFilePath(directory.path());
         EXPECT_TRUE(testing::passesIntegrityCheck(file));
-        testing::RecordingLog log;
+        testing::LogRecorder log{"store-test"};
         auto opened = SettingsStore::open({directory.path(), log.logger});
         ASSERT_EQ(opened.status, StoreStatus::ok);
         EXPECT_TRUE(opened.setAsideFile.empty());

@@ -32,7 +32,7 @@ void writeGarbage(const std::filesystem::path& file) {
 
 // A real store, large enough to span several pages, with one page in the middle overwritten.
 void writeStoreWithDamagedPage(const std::filesystem::path& file) {
-    testing::RecordingLog quiet;
+    testing::LogRecorder quiet{"store-test"};
     {
         auto store = testing::openStore(file.parent_path(), quiet.logger);
         for (int i = 0; i < 300; ++i)
@@ -65,7 +65,7 @@ class StoreRecovery : public ::testing::TestWithParam<DamageCase> {
     }
 
     testing::TempDirectory directory;
-    testing::RecordingLog log;
+    testing::LogRecorder log{"store-test"};
     std::filesystem::path file = settingsFilePath(directory.path());
 };
 

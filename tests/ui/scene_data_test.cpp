@@ -118,7 +118,7 @@ class SceneDataTest : public UiTest {
         data->tick(1.0f / 60.0f);
     }
 
-    TempFolder folder;
+    TempDirectory folder;
     std::unique_ptr<engine::Device> data;
     UiSystem* dataUi = nullptr;
 };

@@ -1,30 +1,8 @@
 #include "ui_test_support.hpp"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <fstream>
-
 #include "ui/image.hpp"
 
 namespace ui::testing {
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brawl-ui-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void TempFolder::write(const std::filesystem::path& relative, const std::string& text) const {
-    const auto file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 UiTest::UiTest() : device(settings({})) {
     installUi(device);

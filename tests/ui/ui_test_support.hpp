@@ -6,11 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 #include <glm/glm.hpp>
 
 #include "engine/device.hpp"
+#include "support/log_recorder.hpp"
+#include "support/temp_directory.hpp"
 #include "ui/canvas.hpp"
 #include "ui/pointer.hpp"
 #include "ui/rect_transform.hpp"
@@ -19,40 +19,8 @@
 
 namespace ui::testing {
 
-// A logger of its own whose lines a test can read back.
-struct LogRecorder {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
-        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256);
-    std::shared_ptr<spdlog::logger> logger = std::make_shared<spdlog::logger>("ui-test", sink);
-
-    LogRecorder() { logger->set_pattern("%l %v"); }
-    bool contains(const std::string& text) const {
-        for (const std::string& line : sink->last_formatted())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::size_t count(const std::string& text) const {
-        std::size_t n = 0;
-        for (const std::string& line : sink->last_formatted())
-            if (line.find(text) != std::string::npos) ++n;
-        return n;
-    }
-};
-
-// A fresh folder under the system's temporary directory, removed with the object.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    // Writes `text` to the relative path, creating folders on the way.
-    void write(const std::filesystem::path& relative, const std::string& text) const;
-
-  private:
-    std::filesystem::path path_;
-};
+using test_support::LogRecorder;
+using test_support::TempDirectory;
 
 // Where an element sits in its parent, as scene data would write it.
 struct Placement {
@@ -92,7 +60,7 @@ class UiTest : public ::testing::Test {
     void tap(glm::vec2 screen, int pointer = 0);
     glm::vec2 centerOf(const engine::GameObject& object) const;
 
-    LogRecorder log;
+    LogRecorder log{"ui-test"};
     engine::Device device;
     UiSystem* ui = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "net/transform_codec.hpp"
+
 namespace net {
 
 namespace {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "net/packet_codec.hpp"
 #include "outbox.hpp"
 #include "room_directory.hpp"
 #include "token_bucket.hpp"

@@ -1,4 +1,4 @@
-#include "net/transform.hpp"
+#include "net/transform_codec.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -115,17 +115,23 @@ class Device {
     // Calls a registered method by name; false (with a log line) when the type has none.
     bool callMethod(Component& target, std::string_view method, const Value& argument = {});
 
-    // Engine internals used by objects, scenes and the loader.
+    // Changes at every scene switch: what was made for one scene can tell it is stale.
+    int currentSceneId() const { return sceneId_; }
+
+  private:
+    // Engine internals, for objects, components, scenes and the loader.
+    friend class Component;
+    friend class GameObject;
+    friend class Scenes;
+    friend class SceneLoader;
     void adopt(GameObject& object);  // runs the creation steps of a newly built subtree
     void componentAttached(Component& component);
     void refreshEnabled(Component& component);
     GameObject& newObject(std::string name);
     void destroyAllExceptSurvivors();
-    int currentSceneId() const { return sceneId_; }
     void setCurrentSceneId(int id) { sceneId_ = id; }
     const std::vector<System*>& systems() const { return systems_; }
 
-  private:
     struct RoutineEntry;
     struct InvokeEntry;
     struct TimedDestroy;

@@ -8,7 +8,7 @@
 #include <spdlog/logger.h>
 
 #include "net/clock.hpp"
-#include "net/packet_codec.hpp"
+#include "net/limits.hpp"
 #include "net/transport.hpp"
 
 namespace net {

@@ -4,18 +4,12 @@
 #include <span>
 #include <vector>
 
+#include "net/limits.hpp"
 #include "net/value.hpp"
 #include "net/wire_reader.hpp"
 #include "net/wire_writer.hpp"
 
 namespace net {
-
-// Bounds that decoded values must respect; they cap what one packet can make a peer allocate.
-struct ValueLimits {
-    std::uint32_t maxStringLength = 512;
-    std::uint32_t maxArrayLength = 1024;
-    std::uint32_t maxValues = 64;  // per list (RPC arguments, one stream record, spawn data)
-};
 
 // Typed values: one tag byte, then the payload. Small ints (-16..31) and bools live in the
 // tag itself; other ints are zigzag varints; floats, vectors and quaternions are raw floats.

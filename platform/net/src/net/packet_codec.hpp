@@ -4,19 +4,12 @@
 #include <span>
 #include <vector>
 
+#include "net/limits.hpp"
 #include "net/message.hpp"
 #include "net/status.hpp"
 #include "net/value_codec.hpp"
 
 namespace net {
-
-struct PacketLimits {
-    ValueLimits values;
-    std::uint32_t maxNameLength = 64;  // names, ids, versions, templates, methods, scenes
-    std::uint32_t maxMessages = 512;   // per packet
-    std::uint32_t maxViewsPerSpawn = 32;
-    std::uint32_t maxPlayers = 255;
-};
 
 // One message of a decoded packet, with the bytes of its body (after the kind byte) inside
 // the packet, so that a relay can forward a message it has checked without encoding it again.

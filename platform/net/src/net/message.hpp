@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/ids.hpp"
+#include "net/limits.hpp"
 #include "net/transform.hpp"
 #include "net/value.hpp"
 
@@ -16,11 +17,6 @@
 namespace net::msg {
 
 constexpr std::uint32_t kProtocolVersion = 2;
-
-// Bytes of a nickname (UTF-8); longer ones are cut by the client and refused by the server.
-constexpr std::size_t kMaxNicknameLength = 32;
-// The largest packet a server takes by default; a client never queues a bigger message.
-constexpr std::size_t kMaxPacketBytes = 4096;
 
 // Reasons a room operation or a session fails, shown to the player as code and text.
 enum class Failure : std::int16_t {
