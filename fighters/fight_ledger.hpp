@@ -21,6 +21,14 @@ struct FightLine {
     int bombs = 0;          // gifts it opened that held a bomb
     int giftKnockOuts = 0;  // times a gift blast knocked it out
     int trainKills = 0;     // times the train ran it over
+    // Its minions (see MinionTally).
+    int viewId = 0;
+    int captures = 0;
+    int sideChangesWon = 0;
+    int minionsLost = 0;
+    int trainDeaths = 0;
+    int peakGroup = 0;
+    std::vector<int> groupBySecond;
 };
 
 // The lines of the fighters of the current match scene on a device, those already removed

@@ -31,10 +31,6 @@ PlayerManager* registeredFighter(engine::Device& device, int viewId) {
     return object ? object->getComponent<PlayerManager>() : nullptr;
 }
 
-bool isForeignMinion(const MinionScript& minion, const PlayerManager& fighter) {
-    return minion.master.get() != &fighter.gameObject();
-}
-
 float distanceBetween(const engine::Component& a, const engine::GameObject& b) {
     return glm::distance(a.transform().position(), b.transform().position());
 }
@@ -53,13 +49,7 @@ void PlayerManager::onTriggerEnter(engine::Component& other) {
         if (!lockedPlayer) lockOnFighter(*fighter);
         return;
     }
-    MinionScript* minion =
-        b.compareTag("Minion") ? b.getComponentInParent<MinionScript>() : nullptr;
-    if (minion && isForeignMinion(*minion, *this)) {
-        if (!isBot && distance < fight::kCloseContact) minionTutorial();
-        if (!locked) locked = engine::Ref<MinionScript>(minion);
-        return;
-    }
+    if (lockOnMinion(other, distance)) return;
     giftContact(b, distance);
 }
 
@@ -88,14 +78,8 @@ void PlayerManager::onTriggerStay(engine::Component& other) {
 
 // A bot keeps its fighter lock when the contact ends.
 void PlayerManager::onTriggerExit(engine::Component& other) {
+    if (releaseMinionLock(other)) return;
     engine::GameObject& b = other.gameObject();
-    if (b.compareTag("Minion")) {
-        MinionScript* minion = b.getComponentInParent<MinionScript>();
-        if (minion && isForeignMinion(*minion, *this) && locked.get() == minion) {
-            locked = nullptr;
-            return;
-        }
-    }
     if (!isBot && b.compareTag("Player") && lockedPlayer && fighterOf(b) == lockedPlayer.get())
         lockedPlayer = nullptr;
 }
@@ -141,23 +125,6 @@ void PlayerManager::punch(PlayerManager& victim) {
     }
     ++tally.punches;
     victim.hitPlayer(fight::kPunchDamage, viewId());
-}
-
-// The blow of an attack on the locked minion, at the moment the attack animation lands it.
-void PlayerManager::hitMinionM() {
-    const Statics& statics = Statics::of(device());
-    GameManager* gm = GameManager::Instance(device());
-    if (isMine() && !isBot && statics.sounds && gm)
-        playAnyFighterSound(*this, gm->hitSounds, device().random());
-    MinionScript* minion = locked.get();
-    if (lockedPlayer || !minion) return;
-    spawnHitEffect(minion->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));
-    if (auto* a = minion->getComponentInChildren<anim::Animator>()) a->setTrigger("hit");
-    minion->hp -= fight::kMinionPunchDamage;
-    if (minion->hp < 1) {
-        if (auto* v = view()) v->rpc("captureMinion", {minion->minionID, viewId()});
-        if (auto* a = animator()) a->setBool("attack", false);
-    }
 }
 
 // ---- hits on this fighter

@@ -234,6 +234,7 @@ void PlayerManager::sharedFrameSteps() {
     if (beingCarried || holdingPlayer != 0)
         if (auto* a = animator()) a->setBool("attack", false);
     growthSteps();
+    minionTallyStep();
     if (auto* s = shadow.get()) s->setActive(!beingCarried && !onAir);
 }
 
@@ -330,59 +331,6 @@ void PlayerManager::onDestroy() {
     GameManager* gm = GameManager::Instance(device());
     if (gm && !(gm->deathUI && gm->deathUI->activeSelf()))
         if (auto* board = Statics::of(device()).scoreManager.get()) board->scoreList[Nickname] = -1;
-}
-
-// ---- operations other concerns call
-
-void PlayerManager::captureM(MinionScript& minion, bool isDead) {
-    if (auto* v = view()) v->rpc("captureMinion", {minion.minionID, isDead ? -1 : viewId()});
-}
-
-void PlayerManager::setMinionTarget(int minionID, int targetMinionID) {
-    if (auto* v = view()) v->rpc("setMinionTargetRPC", {minionID, targetMinionID});
-}
-
-void PlayerManager::captureAll() {
-    for (int id = 0; id < minion_ids::kFirstWave; ++id)
-        if (auto* v = view()) v->rpc("captureMinion", {id, viewId()});
-}
-
-// ---- RPC handlers
-
-// Minion ids and gift indices arrive from other devices: out-of-range values are refused
-// before they index the registry.
-void PlayerManager::setMinionTargetRPC(int minionID, int targetMinionID) {
-    if (!Statics::isMinionId(minionID) ||
-        (targetMinionID != -1 && !Statics::isMinionId(targetMinionID))) {
-        device().log().warn("setMinionTargetRPC refused: minion ids {} / {} out of range", minionID,
-                            targetMinionID);
-        return;
-    }
-    Statics& statics = Statics::of(device());
-    MinionScript* minion = statics.minions[static_cast<std::size_t>(minionID)].get();
-    if (!minion) return;
-    if (targetMinionID == -1) {
-        minion->state = 0;
-        minion->target = nullptr;
-        return;
-    }
-    minion->state = 1;
-    MinionScript* target = statics.minions[static_cast<std::size_t>(targetMinionID)].get();
-    minion->target = engine::Ref<engine::GameObject>(target ? &target->gameObject() : nullptr);
-}
-
-void PlayerManager::captureMinion(int minionId, int id) {
-    if (!Statics::isMinionId(minionId)) {
-        device().log().warn("captureMinion refused: minion id {} out of range", minionId);
-        return;
-    }
-    Statics& statics = Statics::of(device());
-    if (MinionScript* target = locked.get();
-        target && target == statics.minions[static_cast<std::size_t>(minionId)].get()) {
-        if (auto* a = animator()) a->setBool("attack", false);
-        locked = nullptr;
-    }
-    statics.minionMasters[static_cast<std::size_t>(minionId)] = id;
 }
 
 // ---- the streamed record

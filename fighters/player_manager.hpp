@@ -44,6 +44,23 @@ struct FightTally {
     int trainKills = 0;
 };
 
+// What one device saw of a fighter's minions, for the match summary: first captures, minions
+// won from other masters, minions that left it (to another master or dead), those the train
+// killed, the largest group and the group size at every second of play.
+struct MinionTally {
+    int captures = 0;
+    int sideChangesWon = 0;
+    int lost = 0;
+    int trainDeaths = 0;
+    int peakGroup = 0;
+    std::vector<int> groupBySecond;
+    float sinceSample = 0.0f;
+
+    void notePeak(int groupSize) {
+        if (groupSize > peakGroup) peakGroup = groupSize;
+    }
+};
+
 // The fighter: one component serves humans and bots alike (isBot chooses the steps). Every
 // device holds a copy of every fighter; the owning copy streams the record below and every
 // event that must reach all copies travels as an RPC on the fighter's view. Its operations are
@@ -163,7 +180,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     std::string clockText;
     bool startedUp() const { return startedUp_; }
 
-    // --- minions and gifts (player_manager.cpp) ---
+    // --- minions (player_minions.cpp) ---
 
     void captureM(MinionScript& minion, bool isDead);
     void setMinionTarget(int minionID, int targetMinionID);
@@ -171,6 +188,13 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     // RPC handlers (every device, on the copy addressed).
     void setMinionTargetRPC(int minionID, int targetMinionID);
     void captureMinion(int minionId, int id);
+    // Bound by name: the blow of the attack animation on the locked minion.
+    void hitMinionM();
+    MinionTally minionTally;
+
+    // --- gifts (player_manager.cpp) ---
+
+    // RPC handler (every device, on the copy addressed).
     void openGift(int giftIndex, int rnd);
     // Bound by name: the gift's pops.
     void textHeal();
@@ -184,8 +208,7 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void textPop(std::string text);
     // RPC handler (every device, on the copy addressed).
     void hitPlayerRPC(int damage, int playerID);
-    // Bound by name: animation events and delayed calls.
-    void hitMinionM();
+    // Bound by name: the pop's delayed end.
     void disablePop();
     // Trigger contacts of the fighter's volume (the owning copy acts on them).
     void onTriggerEnter(engine::Component& other) override;
@@ -298,6 +321,12 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void replayKillPanel();
     void spawnHitEffect(const glm::vec3& position) const;
     engine::Routine knockBack(glm::vec3 direction);
+
+    // --- minions (player_minions.cpp) ---
+    bool lockOnMinion(engine::Component& other, float distance);
+    bool releaseMinionLock(engine::Component& other);
+    bool isForeignMinion(const MinionScript& minion) const;
+    void minionTallyStep();  // the group's peak and its size every second
 
     // --- carry and throw (player_carry.cpp) ---
     void carryScheduling();  // automatic throw while carrying

@@ -2,6 +2,8 @@
 
 #include "anim/animation_system.hpp"
 #include "arena/arena_registration.hpp"
+#include "arena/minion_script.hpp"
+#include "arena/minion_spawner.hpp"
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
 #include "frontend/sound_bank.hpp"
@@ -28,6 +30,8 @@ void registerGameTypes(engine::Registry& registry) {
     registerPlayerUI(registry);
     registerQuickMatch(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");
+    registerMinion(registry);
+    registerMinionSpawner(registry);
 }
 }  // namespace
 

@@ -4,8 +4,28 @@
 
 #include <fmt/format.h>
 
+#include "arena/minion_script.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/statics.hpp"
+
+namespace {
+std::vector<MatchRecord::Minion> minionMasters(engine::Device& device) {
+    std::vector<MatchRecord::Minion> out;
+    const auto& minions = Statics::of(device).minions;
+    for (std::size_t id = 0; id < minions.size(); ++id)
+        if (const MinionScript* minion = minions[id].get(); minion && minion->minionID >= 0) {
+            const PlayerManager* master = minion->master.get();
+            out.push_back({static_cast<int>(id), master ? master->viewId() : 0});
+        }
+    return out;
+}
+
+std::string groupLine(const std::vector<int>& sizes) {
+    std::string out;
+    for (int size : sizes) out += (out.empty() ? "" : " ") + std::to_string(size);
+    return out;
+}
+}  // namespace
 
 MatchRecord liveRecord(engine::Device& device) {
     MatchRecord record;
@@ -21,6 +41,7 @@ MatchRecord liveRecord(engine::Device& device) {
     std::sort(record.seats.begin(), record.seats.end(),
               [](const auto& a, const auto& b) { return a.roomIndex < b.roomIndex; });
     record.fights = FightLedger::of(device).lines(device);
+    record.minions = minionMasters(device);
     return record;
 }
 
@@ -52,6 +73,18 @@ std::string describe(const MatchRecord& record) {
             "bombs {} gift knock-outs {} train kills {}\n",
             f.nickname.empty() ? "(no name)" : f.nickname, f.punches, f.grabs, f.throws, f.escapes,
             f.knockOuts, f.kills, f.heals, f.bombs, f.giftKnockOuts, f.trainKills);
+    for (const auto& f : record.fights)
+        out += fmt::format(
+            "  minions {:<12} captures {} side changes won {} lost {} by train {} peak group {}"
+            "\n    group by second: {}\n",
+            f.nickname.empty() ? "(no name)" : f.nickname, f.captures, f.sideChangesWon,
+            f.minionsLost, f.trainDeaths, f.peakGroup, groupLine(f.groupBySecond));
+    if (!record.minions.empty()) {
+        int owned = 0;
+        for (const auto& m : record.minions) owned += m.master != 0 ? 1 : 0;
+        out += fmt::format("  minions: {} on this device, {} with a master\n",
+                           record.minions.size(), owned);
+    }
     return out;
 }
 
@@ -77,7 +110,18 @@ nlohmann::json toJson(const MatchRecord& record) {
                           {"heals", f.heals},
                           {"bombs", f.bombs},
                           {"giftKnockOuts", f.giftKnockOuts},
-                          {"trainKills", f.trainKills}});
-    return {{"scene", record.scene},         {"clock", record.clock}, {"ended", record.ended},
-            {"userCount", record.userCount}, {"seats", seats},        {"fights", fights}};
+                          {"trainKills", f.trainKills},
+                          {"viewId", f.viewId},
+                          {"captures", f.captures},
+                          {"sideChangesWon", f.sideChangesWon},
+                          {"minionsLost", f.minionsLost},
+                          {"deathsByTrain", f.trainDeaths},
+                          {"peakGroup", f.peakGroup},
+                          {"groupBySecond", f.groupBySecond}});
+    nlohmann::json minions = nlohmann::json::array();
+    for (const auto& m : record.minions) minions.push_back({{"id", m.id}, {"master", m.master}});
+    return {{"scene", record.scene}, {"clock", record.clock},
+            {"ended", record.ended}, {"userCount", record.userCount},
+            {"seats", seats},        {"fights", fights},
+            {"minions", minions}};
 }

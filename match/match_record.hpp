@@ -29,6 +29,12 @@ struct MatchRecord {
     // Punches, grabs, throws, escapes, knock-outs and kills of every fighter of the match,
     // the removed ones first.
     std::vector<FightLine> fights;
+    // Every minion of the device by id, with its master's view id (0: none).
+    struct Minion {
+        int id = 0;
+        int master = 0;
+    };
+    std::vector<Minion> minions;
 
     static MatchRecord& of(engine::Device& device) { return device.state<MatchRecord>(); }
 };

@@ -13,6 +13,10 @@ DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
 FIGHTER_COLOURS = ["Red", "Blue", "Green", "Yellow", "Purple", "Orange", "Pink"]
 MINION_SLOTS = 283
+MINION_LAYER = 11         # minions touch each other, the fighters and the scenery
+MINION_MARKER_LAYER = 12  # a minion's route marker touches minions only
+FIRST_WAVE = 83
+MINION_BLOCKS = (0, 100, 200)  # route points of the first wave, replacements and the spare ids
 
 
 # ---- building blocks -------------------------------------------------------------------
@@ -193,6 +197,76 @@ def guide_ball():
     return ball
 
 
+# ---- minions ---------------------------------------------------------------------------
+
+MINION_SCALE = 0.5  # of a fighter; the touch volume below is in the minion's own (scaled) space
+
+
+def minion():
+    """A minion: a small figure on the walkable mesh with a touch volume above the ground (so
+    the floor itself is no contact), its animator's blow calling the minion's hitMinionM."""
+    return obj("Minion", tag="Minion", layer=MINION_LAYER, scale=[MINION_SCALE] * 3, components=[
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+        comp("SphereCollider", isTrigger=True, radius=0.7, center=[0, 0.9, 0]),
+        comp("NavMeshAgent", speed=1.0, radius=0.2, height=0.9, acceleration=20.0,
+             angularSpeed=540.0),
+        comp("Animator", controller="minion"),
+        comp("MinionScript", animator="Minion", navMeshAgent="Minion", skin="Skin",
+             waypoint="MinionMarker", hitEffect="MinionHitEffect", hp=5),
+    ], children=[
+        obj("Skin", [comp("SkeletonRenderer", material="Minion", shirtMaterial="Minion",
+                          trousersMaterial="Minion", shoesMaterial="Shoes", castShadow=True)]),
+        obj("MinionHitEffect", [look("sphere", "Spark", (0.6, 0.6, 0.6))], active=False),
+    ])
+
+
+def minion_marker():
+    """Where a roaming minion walks to; reaching its own marker sends it on along its route."""
+    return obj("MinionMarker", layer=MINION_MARKER_LAYER,
+               components=[comp("SphereCollider", isTrigger=True, radius=0.3,
+                                center=[0, 0.45, 0])])
+
+
+SEAT_CLEARANCE = 2.5  # no minion starts within reach of a fighter's seat
+
+
+def minion_points(size, obstacles, track_z, seats):
+    """Spawn and route points, child index = minion id: a serpentine walk over the floor, so
+    that neighbouring ids (a route's points) stand near each other, clear of obstacles and
+    seats. Each block of ids gets the first block's walk shifted a little; the ids between the
+    blocks have filler points."""
+    half, step, margin = size / 2 - 3, 2.3, 1.4
+    cells = []
+    rows = int((track_z - 2 + half) // step) + 1
+    cols = int(2 * half // step) + 1
+    for r in range(rows):
+        z = -half + r * step
+        row = [-half + c * step for c in range(cols)]
+        if r % 2:
+            row.reverse()
+        for x in row:
+            clear = all(abs(x - ox) > s[0] / 2 + margin or abs(z - oz) > s[2] / 2 + margin
+                        for ox, oz, s in obstacles)
+            clear = clear and all(math.dist((x, z), (p["position"][0], p["position"][2]))
+                                  > SEAT_CLEARANCE for p in seats)
+            if clear:
+                cells.append((x, z))
+    assert len(cells) >= FIRST_WAVE, f"only {len(cells)} minion points fit"
+    first = cells[:FIRST_WAVE]
+    points = []
+    for i in range(MINION_SLOTS):
+        base = max(b for b in MINION_BLOCKS if b <= i)
+        k = i - base
+        if k >= FIRST_WAVE:
+            x, z = first[k % FIRST_WAVE]
+        else:
+            x, z = first[k]
+            turn = {0: 0.0, 100: 0.55, 200: -0.55}[base]
+            x, z = x + turn, z - turn
+        points.append(obj(f"MinionPoint{i}", position=[round(x, 3), 0.0, round(z, 3)]))
+    return points
+
+
 # ---- scenes ----------------------------------------------------------------------------
 
 def main_camera():
@@ -308,7 +382,10 @@ def match_scene(name, size, ground, obstacles, minion_modes):
     objects += railway(size, minion_modes)
     objects.append(gift_points())
     if minion_modes:
-        objects.append(obj("MinionSpawner"))
+        objects.append(obj("MinionPoints",
+                           children=minion_points(size, obstacles, size / 2 - 2, seats)))
+        objects.append(obj("MinionSpawner", [comp("minionSpawner", minionPrefab="Minion",
+                                                  minionTransforms="MinionPoints")]))
     objects.append(match_canvas(not minion_modes))
     return {"objects": objects}
 
@@ -368,7 +445,7 @@ def railway(size, minion_modes):
     """The track along one side and the train that runs it end to end, again and again.
     In the minion modes the match manager switches it on when play starts; in Arena it runs
     from the first frame, beside the throw points, so throws land in its way."""
-    z = -(size / 2 - 2) if minion_modes else size / 2 - 1.4
+    z = -(size / 2 - 1) if minion_modes else size / 2 - 1.4
     length = TRAIN_CARS * CAR_LENGTH + (TRAIN_CARS - 1) * CAR_GAP
     reach = size / 2 + length / 2 + 2
     cars = [obj(f"Car{i}", [comp("MeshRenderer", shape="Box", material="Train", castShadow=True)],
@@ -418,6 +495,8 @@ def main():
     write("templates/PlayerUIArena.json", hud("PlayerUIArena", True))
     write("templates/HitEffect.json", effect("HitEffect", "Spark", (0.6, 0.6, 0.6)))
     write("templates/Guide.json", guide_ball())
+    write("templates/Minion.json", minion())
+    write("templates/MinionMarker.json", minion_marker())
     write("templates/KillPop.json", obj("KillPop", [comp("Text", text="KO!", fontSize=48),
                                                     comp("killPopScript", text="KillPop")]))
     write_gift_templates()

@@ -14,6 +14,10 @@ phase() {
   echo "test.sh: $name took $((SECONDS - start)) s"
 }
 
+quietly() {
+  "$@" >/dev/null
+}
+
 run_tests() {
   # The window tests draw through Xvfb and Mesa when there is no display.
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
@@ -24,7 +28,7 @@ run_tests() {
 }
 
 phase setup scripts/setup.sh
-phase configure cmake --preset ci >/dev/null
+phase configure quietly cmake --preset ci
 phase build cmake --build --preset ci -j "$jobs"
 phase tests run_tests
 phase fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-30}"

@@ -14,11 +14,12 @@
 #include "anim/humanoid.hpp"
 #include "engine/device.hpp"
 #include "engine/math.hpp"
+#include "support/frame_time.hpp"
 
 namespace anim {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test_support::kFrame;
 
 // Stands in for the fighter's components: counts the methods the animation events call and
 // notes the state the animator was in at each call.

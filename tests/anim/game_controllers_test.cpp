@@ -9,12 +9,13 @@
 #include "anim/controller_loader.hpp"
 #include "anim/humanoid.hpp"
 #include "anim/humanoid_clips.hpp"
+#include "support/frame_time.hpp"
 
 // The shipped fighter and minion controllers, driven the way the game drives them.
 namespace anim {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test_support::kFrame;
 
 std::shared_ptr<const ControllerDef> loadShipped(const char* file) {
     const std::vector<std::string> clipNames = makeHumanoidClips().names();

@@ -28,6 +28,7 @@ TEST(FightControl, AFreeTapAttacksATargetWithinReach) {
     for (const TapCase& c : cases) {
         SoloMatch m;
         ASSERT_TRUE(m.started);
+        withoutMinions(m.device);
         PlayerManager& sam = m.human();
         PlayerManager& bot = m.bot(0);
         holdBotsStill(m.device);
@@ -88,6 +89,7 @@ TEST(FightControl, DuringAnAttackTheFighterLungesAndTurnsTowardItsTarget) {
 TEST(FightControl, ADragWalksTheFighterAtItsSpeedAndTheReleaseStopsIt) {
     SoloMatch m;
     ASSERT_TRUE(m.started);
+    withoutMinions(m.device);
     PlayerManager& sam = m.human();
     ui::UiSystem& input = uiOf(m.device);
     const glm::vec3 start = sam.transform().position();

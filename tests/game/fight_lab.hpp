@@ -73,20 +73,38 @@ inline void grab(PlayerManager& carrier, PlayerManager& victim) {
     victim.getCarried(carrier.viewId());
 }
 
-// A minion of this device, owned by `master` (or by nobody).
+// A bare minion of this device (no body, agent or route), owned by `master` (or by nobody).
+// A spawned minion that holds the id goes first, so that one minion answers to it.
 inline MinionScript& minionOf(GameDevice& d, int id, PlayerManager* master) {
+    auto& slot = d.statics().minions[static_cast<std::size_t>(id)];
+    if (MinionScript* spawned = slot.get()) {
+        spawned->gameObject().setActive(false);
+        d.device.destroy(spawned->gameObject());
+    }
     engine::GameObject& o = d.device.createObject("Minion" + std::to_string(id));
     o.setTag("Minion");
     auto& minion = o.addComponent<MinionScript>();
     minion.minionID = id;
-    d.statics().minions[static_cast<std::size_t>(id)] = engine::Ref<MinionScript>(minion);
+    slot = engine::Ref<MinionScript>(minion);
     if (master) {
-        minion.master = engine::Ref<engine::GameObject>(master->gameObject());
+        minion.master = engine::Ref<PlayerManager>(master);
+        minion.placement = master->minionCount;
+        minion.state = MinionScript::kFollow;
         master->minions[static_cast<std::size_t>(master->minionCount++)] =
             engine::Ref<MinionScript>(minion);
         d.statics().minionMasters[static_cast<std::size_t>(id)] = master->viewId();
     }
     return minion;
+}
+
+// Takes the spawned minions out of the match, for tests of fighters alone: minions roam the
+// whole floor and would take locks and nudge walking fighters.
+inline void withoutMinions(GameDevice& d) {
+    for (auto& slot : d.statics().minions)
+        if (MinionScript* minion = slot.get()) {
+            minion->gameObject().setActive(false);
+            d.device.destroy(minion->gameObject());
+        }
 }
 
 inline int countNamed(GameDevice& d, const std::string& name) {

@@ -6,6 +6,7 @@
 #include "arena/present_fx_player.hpp"
 #include "fight_lab.hpp"
 #include "netsync/network_view.hpp"
+#include "physics_scene/collider.hpp"
 #include "render/particles.hpp"
 
 namespace game_testing {
@@ -71,12 +72,18 @@ TEST(GiftBoxes, ABombHurtsAFighterOnceThroughItsOwnersDevice) {
     DuoMatch m;
     ASSERT_TRUE(m.started);
     ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.ann) && giftsPlaced(m.ben); }));
+    // Fighters standing on a point open its box as it appears: those blasts are over by now.
+    m.lab.frames(5 * kSecond);
     PlayerManager& ben = *m.ben.ownHuman();
     ben.enableAgent(false);
     holdBotsStill(m.ann);
-    for (GameDevice* d : {&m.ann, &m.ben})
+    // Moved beside Ben with its contact off, so that only Ann's opening opens it.
+    for (GameDevice* d : {&m.ann, &m.ben}) {
+        for (auto* c : box(*d, 2).gameObject().getComponents<physics::Collider>())
+            c->setEnabled(false);
         box(*d, 2).transform().setPosition(m.benOn(*d).transform().position() +
                                            glm::vec3(1.5f, 0.0f, 0.0f));
+    }
     const float before = ben.Health;
     m.annOn(m.ann).view()->rpc("openGift", {2, gift_timeline::kBomb});
     m.lab.frames(kSecond);

@@ -8,6 +8,7 @@
 #include "net/memory_network.hpp"
 #include "net/server.hpp"
 #include "recording_device.hpp"
+#include "support/room_gathering.hpp"
 
 namespace net::testing {
 
@@ -71,13 +72,8 @@ class RoomLab {
 
     // Creates a room with `first` and lets the others join it at random.
     void gather(Device& first, std::initializer_list<Device*> others, std::uint8_t maxPlayers = 4) {
-        first.client.createRoom("", RoomOptions{maxPlayers});
-        runUntil([&] { return first.client.isInRoom(); });
-        for (Device* d : others) {
-            d->client.joinRandomRoom();
-            runUntil([&] { return d->client.isInRoom(); });
-        }
-        run(std::chrono::milliseconds(50));
+        test_support::gatherInRoom(*this, first, others, RoomOptions{maxPlayers},
+                                   std::chrono::milliseconds(50));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "net/enet_transport.hpp"
 #include "net/server.hpp"
 #include "recording_device.hpp"
+#include "support/room_gathering.hpp"
 
 namespace net::testing {
 
@@ -80,13 +81,8 @@ class SocketLab {
     }
 
     void gather(Device& first, std::initializer_list<Device*> others, std::uint8_t maxPlayers = 4) {
-        first.client.createRoom("", RoomOptions{maxPlayers});
-        runUntil([&] { return first.client.isInRoom(); });
-        for (Device* d : others) {
-            d->client.joinRandomRoom();
-            runUntil([&] { return d->client.isInRoom(); });
-        }
-        run(std::chrono::milliseconds(30));
+        test_support::gatherInRoom(*this, first, others, RoomOptions{maxPlayers},
+                                   std::chrono::milliseconds(30));
     }
 };
 

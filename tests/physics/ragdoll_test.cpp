@@ -7,11 +7,12 @@
 #include "humanoid_skeleton.hpp"
 #include "physics/ragdoll.hpp"
 #include "physics/world.hpp"
+#include "world_builders.hpp"
 
 namespace physics {
 namespace {
 
-constexpr float kStep = 0.02f;
+using testing::kStep;
 constexpr std::size_t kSpine = 7;
 
 class RagdollTest : public ::testing::Test {

@@ -13,7 +13,7 @@ namespace {
 using testing::addBody;
 using testing::addStatic;
 
-constexpr float kStep = 0.02f;
+using testing::kStep;
 
 class WorldBodies : public ::testing::Test {
   protected:

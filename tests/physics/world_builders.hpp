@@ -5,6 +5,9 @@
 // Short ways to put the usual test objects into a world.
 namespace physics::testing {
 
+// The step the world tests advance by.
+inline constexpr float kStep = 0.02f;
+
 inline ColliderId addStatic(World& world, const Shape& shape, const glm::vec3& at, int layer = 0,
                             bool trigger = false) {
     ColliderDef def;

@@ -15,7 +15,7 @@ using testing::addBody;
 using testing::addKinematicTrigger;
 using testing::addStatic;
 
-constexpr float kStep = 0.02f;
+using testing::kStep;
 
 // The phases one pair of colliders went through, step after step, as a string such as "BSSE".
 class ContactLog {

@@ -4,15 +4,9 @@
 
 #include "audio/audio_system.hpp"
 #include "engine/device.hpp"
+#include "levels.hpp"
 
 namespace audio {
-namespace {
-
-float unitLevel(float value) {
-    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
-}
-
-}  // namespace
 
 void AudioSource::setVolume(float volume) {
     volume_ = unitLevel(volume);

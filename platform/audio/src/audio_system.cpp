@@ -7,16 +7,13 @@
 #include "audio/recording_backend.hpp"
 #include "engine/device.hpp"
 #include "engine/ref.hpp"
+#include "levels.hpp"
 
 namespace audio {
 namespace {
 
 // Frame times summed in floats drift: a 1 s clip over four 0.25 s frames must end on the fourth.
 constexpr double kTimeEpsilon = 1e-5;
-
-float unitLevel(float value) {
-    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
-}
 
 }  // namespace
 

@@ -17,7 +17,7 @@ namespace net {
 
 namespace {
 
-enum class Phase : std::uint8_t { AwaitHello, Lobby, InRoom };
+enum class SessionPhase : std::uint8_t { AwaitHello, Lobby, InRoom };
 
 struct Session {
     Session(PeerId p, const ServerConfig& config, TimePoint now)
@@ -28,7 +28,7 @@ struct Session {
           complaints(1.0, 10.0, now) {}
 
     PeerId peer;
-    Phase phase = Phase::AwaitHello;
+    SessionPhase phase = SessionPhase::AwaitHello;
     bool admitted = false;  // counted against maxClients
     bool closing = false;   // refused: forgotten once its packet is handled
     std::string pool;
@@ -167,14 +167,14 @@ class Server::Core final : public ServerTransportHandler {
 
     void dispatch(Session& session, const DecodedMessage& decoded) {
         const bool hello = std::holds_alternative<msg::Hello>(decoded.message);
-        if (session.phase == Phase::AwaitHello && !hello) {
+        if (session.phase == SessionPhase::AwaitHello && !hello) {
             return complain(session, fmt::format("{} before hello", messageName(decoded.message)));
         }
         std::visit(Dispatch{*this, session, decoded}, decoded.message);
     }
 
     void onHello(Session& session, const msg::Hello& m) {
-        if (session.phase != Phase::AwaitHello) return complain(session, "second hello");
+        if (session.phase != SessionPhase::AwaitHello) return complain(session, "second hello");
         if (m.protocol != msg::kProtocolVersion) {
             return refuse(session, msg::Failure::ProtocolMismatch,
                           fmt::format("protocol {} is not {}", m.protocol, msg::kProtocolVersion));
@@ -187,7 +187,7 @@ class Server::Core final : public ServerTransportHandler {
         }
         ++admitted_;
         session.admitted = true;
-        session.phase = Phase::Lobby;
+        session.phase = SessionPhase::Lobby;
         session.pool = poolKey(m);
         session.nickname = m.nickname;
         send(session, Channel::Reliable, msg::Welcome{});
@@ -207,7 +207,7 @@ class Server::Core final : public ServerTransportHandler {
     }
 
     void onJoinRandom(Session& session) {
-        if (session.phase != Phase::Lobby) return complain(session, "join while in a room");
+        if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
         Room* room = rooms_.findJoinable(session.pool);
         if (room == nullptr) {
             send(session, Channel::Reliable,
@@ -219,7 +219,8 @@ class Server::Core final : public ServerTransportHandler {
     }
 
     void onCreateRoom(Session& session, const msg::CreateRoom& m) {
-        if (session.phase != Phase::Lobby) return complain(session, "create while in a room");
+        if (session.phase != SessionPhase::Lobby)
+            return complain(session, "create while in a room");
         auto fail = [&](msg::Failure code, std::string text) {
             send(session, Channel::Reliable,
                  msg::JoinFailed{msg::Operation::CreateRoom, code, std::move(text)});
@@ -240,7 +241,7 @@ class Server::Core final : public ServerTransportHandler {
     }
 
     void onLeaveRoom(Session& session) {
-        if (session.phase != Phase::InRoom) return complain(session, "leave outside a room");
+        if (session.phase != SessionPhase::InRoom) return complain(session, "leave outside a room");
         leave(session);
         send(session, Channel::Reliable, msg::RoomLeft{});
         send(session, Channel::Reliable, msg::Welcome{});
@@ -362,7 +363,7 @@ class Server::Core final : public ServerTransportHandler {
     void join(Session& session, Room& room) {
         session.actor = room.add(session.peer);
         session.room = &room;
-        session.phase = Phase::InRoom;
+        session.phase = SessionPhase::InRoom;
         msg::RoomJoined joined{room.name(),
                                session.actor,
                                room.master(),
@@ -394,7 +395,7 @@ class Server::Core final : public ServerTransportHandler {
         room.removeObjectsOf(actor);
         session.room = nullptr;
         session.actor = kNoActor;
-        session.phase = Phase::Lobby;
+        session.phase = SessionPhase::Lobby;
         if (room.empty()) {
             log_->info("room '{}' closed", room.name());
             rooms_.remove(room);
@@ -433,7 +434,7 @@ class Server::Core final : public ServerTransportHandler {
             const PeerId peer = awaitingHello_.front().peer;
             awaitingHello_.pop_front();
             auto it = sessions_.find(peer);
-            if (it == sessions_.end() || it->second.phase != Phase::AwaitHello) continue;
+            if (it == sessions_.end() || it->second.phase != SessionPhase::AwaitHello) continue;
             log_->warn(
                 "peer {} said no hello within {} ms; disconnected", peer,
                 std::chrono::duration_cast<std::chrono::milliseconds>(config_.limits.helloTimeout)

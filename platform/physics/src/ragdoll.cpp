@@ -4,18 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "finite_checks.hpp"
 #include "muscle_drive.hpp"
 #include "physics/world.hpp"
 
 namespace physics {
 namespace {
-
-bool isFinite(const Pose& p) {
-    return std::isfinite(p.position.x) && std::isfinite(p.position.y) &&
-           std::isfinite(p.position.z) && std::isfinite(p.rotation.w) &&
-           std::isfinite(p.rotation.x) && std::isfinite(p.rotation.y) &&
-           std::isfinite(p.rotation.z);
-}
 
 // Why the skeleton cannot be built, or empty when it can.
 std::string skeletonError(const RagdollDef& def) {
@@ -190,7 +184,8 @@ void Ragdoll::setMuscleWeight(std::size_t muscle, float weight) {
 
 bool Ragdoll::setTargetPose(std::span<const Pose> bones) {
     if (bones.size() != muscles_.size()) return false;
-    if (!std::all_of(bones.begin(), bones.end(), isFinite)) return false;
+    if (!std::all_of(bones.begin(), bones.end(), [](const Pose& p) { return isFinite(p); }))
+        return false;
     for (std::size_t i = 0; i < bones.size(); ++i) {
         muscles_[i].target = bones[i] * muscles_[i].shapeOffset;
     }

@@ -9,16 +9,13 @@
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include "bullet_convert.hpp"
+#include "finite_checks.hpp"
 
 namespace physics {
 namespace {
 
 bool isPositive(float v) {
     return std::isfinite(v) && v > 0.0f;
-}
-
-bool isFinite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 ShapeResult failure(std::string why) {
@@ -57,7 +54,8 @@ ShapeResult build(const CapsuleShape& c) {
 std::string meshError(const MeshShape& m) {
     if (m.vertices.empty() || m.indices.empty()) return "mesh has no triangles";
     if (m.indices.size() % 3 != 0) return "mesh index count is not a multiple of 3";
-    if (!std::all_of(m.vertices.begin(), m.vertices.end(), isFinite)) {
+    if (!std::all_of(m.vertices.begin(), m.vertices.end(),
+                     [](const glm::vec3& v) { return isFinite(v); })) {
         return "mesh has a vertex that is not finite";
     }
     const auto outOfRange = [&](std::uint32_t i) { return i >= m.vertices.size(); };

@@ -9,6 +9,7 @@
 #include <spdlog/sinks/null_sink.h>
 
 #include "bullet_convert.hpp"
+#include "finite_checks.hpp"
 #include "world_impl.hpp"
 
 namespace physics {
@@ -18,15 +19,6 @@ std::shared_ptr<spdlog::logger> orSilent(std::shared_ptr<spdlog::logger> logger)
     if (logger) return logger;
     return std::make_shared<spdlog::logger>("physics",
                                             std::make_shared<spdlog::sinks::null_sink_mt>());
-}
-
-bool isFinite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool isFinite(const Pose& p) {
-    return isFinite(p.position) && std::isfinite(p.rotation.w) && std::isfinite(p.rotation.x) &&
-           std::isfinite(p.rotation.y) && std::isfinite(p.rotation.z);
 }
 
 Pose normalized(Pose p) {

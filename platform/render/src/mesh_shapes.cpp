@@ -1,13 +1,14 @@
 #include <cmath>
 #include <utility>
 
+#include <glm/gtc/constants.hpp>
+
 #include "render/mesh.hpp"
 
 namespace render {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530718f;
 constexpr int kSlices = 24;
 constexpr int kStacks = 12;
 
@@ -55,7 +56,7 @@ class MeshBuilder {
 };
 
 glm::vec3 ringDirection(int slice) {
-    const float angle = kTwoPi * static_cast<float>(slice) / kSlices;
+    const float angle = glm::two_pi<float>() * static_cast<float>(slice) / kSlices;
     return {std::cos(angle), 0.0f, std::sin(angle)};
 }
 
@@ -87,7 +88,7 @@ MeshData makeBox() {
 std::uint32_t sphereRings(MeshBuilder& b, int fromStack, int toStack, float capSign) {
     std::uint32_t first = 0;
     for (int stack = fromStack; stack <= toStack; ++stack) {
-        const float latitude = kTwoPi * 0.5f * (static_cast<float>(stack) / kStacks - 0.5f);
+        const float latitude = glm::pi<float>() * (static_cast<float>(stack) / kStacks - 0.5f);
         const float y = std::sin(latitude);
         const float r = std::cos(latitude);
         for (int slice = 0; slice <= kSlices; ++slice) {

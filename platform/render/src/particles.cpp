@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
+
 #include "engine/device.hpp"
 #include "engine/game_object.hpp"
 #include "render/draw_list.hpp"
@@ -11,7 +13,6 @@ namespace render {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530718f;
 constexpr int kMaxBurst = 4096;
 
 glm::vec3 unitOr(const glm::vec3& v, const glm::vec3& fallback) {
@@ -56,7 +57,7 @@ glm::vec3 ParticleEmitter::randomDirection() {
     const float cone = glm::radians(std::clamp(coneAngle, 0.0f, 180.0f));
     const float cosTheta = 1.0f - random_.value() * (1.0f - std::cos(cone));
     const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
-    const float phi = random_.value() * kTwoPi;
+    const float phi = random_.value() * glm::two_pi<float>();
     const glm::vec3 axis = unitOr(direction, glm::vec3(0, 1, 0));
     const glm::vec3 helper = std::abs(axis.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
     const glm::vec3 x = glm::normalize(glm::cross(helper, axis));
