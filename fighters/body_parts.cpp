@@ -26,6 +26,13 @@ void setRagdollMode(engine::GameObject& ragdoll, physics::RagdollMode mode) {
     if (auto* controller = ragdollOn(ragdoll)) controller->setMode(mode);
 }
 
+void setMuscleWeights(engine::GameObject& ragdoll, std::size_t muscle, float weight) {
+    auto* controller = ragdollOn(ragdoll);
+    if (!controller || muscle >= controller->muscleCount()) return;
+    controller->setPinWeight(muscle, weight);
+    controller->setMuscleWeight(muscle, weight);
+}
+
 void setMuscleCollidersEnabled(engine::GameObject& ragdoll, std::size_t count, bool enabled) {
     auto* controller = ragdollOn(ragdoll);
     if (!controller) return;
@@ -85,6 +92,12 @@ void setCollidersEnabled(engine::GameObject& object, bool enabled) {
 void setLayersCollide(engine::Device& device, int a, int b, bool collide) {
     if (physics::PhysicsSystem* physics = physicsOf(device))
         physics->setLayerCollision(a, b, collide);
+}
+
+void isolateLayer(engine::Device& device, int layer) {
+    if (physics::PhysicsSystem* physics = physicsOf(device))
+        for (int other = 0; other < physics::kLayerCount; ++other)
+            physics->setLayerCollision(layer, other, false);
 }
 
 bool hasAgent(const engine::GameObject& object) {

@@ -21,6 +21,8 @@ namespace body_parts {
 
 // The ragdoll controller on `ragdoll` or below it.
 void setRagdollMode(engine::GameObject& ragdoll, physics::RagdollMode mode);
+// Pin and muscle weight of one muscle (nothing for an index the ragdoll lacks).
+void setMuscleWeights(engine::GameObject& ragdoll, std::size_t muscle, float weight);
 // The colliders of the first `count` muscles (those the carrier's hand holds).
 void setMuscleCollidersEnabled(engine::GameObject& ragdoll, std::size_t count, bool enabled);
 
@@ -45,6 +47,8 @@ bool solidGroundBelow(engine::Device& device, const glm::vec3& origin, float dis
 // The vertical gravity of the device's simulation (-9.81 without one).
 float verticalGravity(engine::Device& device);
 
+// Colliders on the layer touch nothing (queries still find them).
+void isolateLayer(engine::Device& device, int layer);
 // Whether bodies on layers a and b collide (a layer with itself too).
 void setLayersCollide(engine::Device& device, int a, int b, bool collide);
 

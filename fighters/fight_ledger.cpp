@@ -7,9 +7,10 @@
 FightLine fightLineOf(const PlayerManager& fighter) {
     const FightTally& t = fighter.tally;
     const MinionTally& m = fighter.minionTally;
-    return {fighter.Nickname, fighter.isBot, t.punches,     t.grabs,          t.throws,
-            t.escapes,        t.knockOuts,   fighter.kills, fighter.viewId(), m.captures,
-            m.sideChangesWon, m.lost,        m.trainDeaths, m.peakGroup,      m.groupBySecond};
+    return {fighter.Nickname, fighter.isBot, t.punches,        t.grabs,        t.throws,
+            t.escapes,        t.knockOuts,   fighter.kills,    t.heals,        t.bombs,
+            t.giftKnockOuts,  t.trainKills,  fighter.viewId(), m.captures,     m.sideChangesWon,
+            m.lost,           m.trainDeaths, m.peakGroup,      m.groupBySecond};
 }
 
 void FightLedger::enterScene(int sceneId) {

@@ -15,8 +15,12 @@ struct FightLine {
     int grabs = 0;
     int throws = 0;
     int escapes = 0;
-    int knockOuts = 0;  // times this fighter was knocked out
-    int kills = 0;      // knock-outs credited to it
+    int knockOuts = 0;      // times this fighter was knocked out
+    int kills = 0;          // knock-outs credited to it
+    int heals = 0;          // gifts it opened that healed it
+    int bombs = 0;          // gifts it opened that held a bomb
+    int giftKnockOuts = 0;  // times a gift blast knocked it out
+    int trainKills = 0;     // times the train ran it over
     // Its minions (see MinionTally).
     int viewId = 0;
     int captures = 0;

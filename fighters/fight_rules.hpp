@@ -14,6 +14,9 @@ namespace fight {
 constexpr int kFirstFighterLayer = 15;
 constexpr int kFighterLayers = 7;
 constexpr int kGuideLayer = 9;
+// A fighter's solid body (what a gift's blast finds) sits on a layer that touches nothing, so
+// that it answers queries without pushing or locking anything.
+constexpr int kBodyLayer = 10;
 
 // Lock-on and reach.
 constexpr float kLockDistance = 5.0f;  // fighter contacts lock below this distance

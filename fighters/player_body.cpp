@@ -16,6 +16,7 @@ void PlayerManager::bodySetUp() {
     setBodyKinematic(true);
     const int layer = gameObject().layer();
     body_parts::setLayersCollide(device(), layer, layer, false);
+    body_parts::isolateLayer(device(), fight::kBodyLayer);
     body_parts::setAgentSpeed(gameObject(), moveSpeed);
 }
 

@@ -5,7 +5,6 @@
 
 #include "anim/animator.hpp"
 #include "arena/camera_shake.hpp"
-#include "arena/gift_box_script.hpp"
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
 #include "fighters/fight_rules.hpp"
@@ -51,10 +50,7 @@ void PlayerManager::onTriggerEnter(engine::Component& other) {
         return;
     }
     if (lockOnMinion(other, distance)) return;
-    if (b.compareTag("Gift") && distance < fight::kCloseContact)
-        if (auto* gift = b.getComponentInParent<GiftBoxScript>())
-            if (auto* v = view())
-                v->rpc("openGift", {gift->slotIndex, device().random().range(0, 2)});
+    giftContact(b, distance);
 }
 
 void PlayerManager::lockOnFighter(PlayerManager& other) {

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "anim/animator.hpp"
-#include "arena/gift_box_script.hpp"
 #include "arena/minion_script.hpp"
 #include "engine/device.hpp"
 #include "engine/instance_slot.hpp"
@@ -238,7 +237,6 @@ void PlayerManager::sharedFrameSteps() {
     if (carrierVanished()) releaseRPC();
     if (beingCarried || holdingPlayer != 0)
         if (auto* a = animator()) a->setBool("attack", false);
-    healthCheck();
     growthSteps();
     minionTallyStep();
     if (auto* s = shadow.get()) s->setActive(!beingCarried && !onAir);
@@ -250,11 +248,6 @@ void PlayerManager::sharedFrameSteps() {
 bool PlayerManager::carrierVanished() const {
     if (!beingCarried) return false;
     return carriedBy.isGone() || (isMine() && !carriedBy);
-}
-
-void PlayerManager::healthCheck() {
-    maxHealth = static_cast<float>(minionCount + Statics::of(device()).baseHealth);
-    if (Health > maxHealth) Health = maxHealth;
 }
 
 // Device-wide effects (clock, HUD, death, input) act only for the fighter this device owns;
@@ -342,31 +335,6 @@ void PlayerManager::onDestroy() {
     GameManager* gm = GameManager::Instance(device());
     if (gm && !(gm->deathUI && gm->deathUI->activeSelf()))
         if (auto* board = Statics::of(device()).scoreManager.get()) board->scoreList[Nickname] = -1;
-}
-
-// ---- RPC handlers
-
-// Gift indices arrive from other devices: out-of-range values are refused.
-void PlayerManager::openGift(int giftIndex, int rnd) {
-    GameManager* gm = GameManager::Instance(device());
-    if (!gm || giftIndex < 0 || giftIndex >= static_cast<int>(gm->gifts.size())) {
-        device().log().warn("openGift refused: gift index {} out of range", giftIndex);
-        return;
-    }
-    if (auto* gift = gm->gifts[static_cast<std::size_t>(giftIndex)].get()) gift->pickedUp(rnd);
-    if (rnd == 1) {
-        Health = maxHealth;
-        invoke("textHeal", 0.9f);
-    } else {
-        invoke("textBomb", 0.9f);
-    }
-}
-
-void PlayerManager::textHeal() {
-    textPop("HEAL");
-}
-void PlayerManager::textBomb() {
-    textPop("BOMB!");
 }
 
 // ---- the streamed record

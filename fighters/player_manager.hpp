@@ -35,6 +35,13 @@ struct FightTally {
     int throws = 0;
     int escapes = 0;
     int knockOuts = 0;  // times this fighter was knocked out
+    // Gift openings by this fighter, on every device.
+    int heals = 0;
+    int bombs = 0;
+    // Where the hit is decided (a gift blast on the fighter's owner, the train where it struck):
+    // knock-outs by a blast, and by the train.
+    int giftKnockOuts = 0;
+    int trainKills = 0;
 };
 
 // What one device saw of a fighter's minions, for the match summary: first captures, minions
@@ -73,8 +80,9 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     float Health = 10.0f;
     float maxHealth = 10.0f;
 
-    // Minions owned.
+    // Minions owned, and the size tier they give (0..12).
     int minionCount = 0;
+    int size = 0;
     std::array<engine::Ref<MinionScript>, minion_ids::kMinionSlots> minions{};
     std::vector<engine::Ref<engine::GameObject>> locations;
 
@@ -279,7 +287,6 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void playerFrameSteps();
     void playerLateSteps();
     void runMatchClock();
-    void healthCheck();
     bool carrierVanished() const;
     void deathSequence();
     void onSceneLoaded();
@@ -351,7 +358,13 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void showKillNotice();
 
     // --- growth (player_growth.cpp) ---
-    void growthSteps();  // ragdoll stiffness and size
+    void growthSteps();  // health ceiling, ragdoll stiffness and size
+    void MaxHealthCheck();
+    void SetBones();
+    void SetSize();
+
+    // --- gifts (player_gifts.cpp) ---
+    void giftContact(engine::GameObject& box, float distance);
 
     // --- follow camera (player_camera.cpp) ---
     void cameraLateSteps();  // follow camera and zoom

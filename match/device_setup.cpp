@@ -1,6 +1,7 @@
 #include "match/device_setup.hpp"
 
 #include "anim/animation_system.hpp"
+#include "arena/arena_registration.hpp"
 #include "arena/minion_script.hpp"
 #include "arena/minion_spawner.hpp"
 #include "audio/registration.hpp"
@@ -26,6 +27,7 @@
 namespace {
 void registerGameTypes(engine::Registry& registry) {
     registerFighter(registry);
+    registerArenaObjects(registry);
     registerGameManager(registry);
     registerLoading(registry);
     registerScoreManager(registry);

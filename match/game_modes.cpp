@@ -42,6 +42,7 @@ constexpr GameModeRules kArena{
     .timeLimit = false,
     .scene = "Arena-",
     .rotatingScenes = 7,
+    .trainHitsBodies = true,
     .points = {.timeBase = 240},
     .leaderboard = 2,
     .baseHealth = 80,

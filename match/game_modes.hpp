@@ -35,11 +35,12 @@ struct GameModeRules {
     bool timeLimit = false;
 
     // Match flow.
-    std::string_view scene;  // the match scene, or the prefix of the rotating scenes
-    int rotatingScenes = 0;  // > 0: scene + a digit 0..rotatingScenes-1, in turn
-    bool minions = false;    // play waits for every human fighter, then spawns minions
-    bool train = false;      // the train runs once play starts
-    float clockSeconds = 0;  // 0: no clock, the time panel is hidden
+    std::string_view scene;        // the match scene, or the prefix of the rotating scenes
+    int rotatingScenes = 0;        // > 0: scene + a digit 0..rotatingScenes-1, in turn
+    bool minions = false;          // play waits for every human fighter, then spawns minions
+    bool train = false;            // the train runs once play starts
+    bool trainHitsBodies = false;  // the train runs over a fighter's body, not only its hands
+    float clockSeconds = 0;        // 0: no clock, the time panel is hidden
     PointsRule points;
     int leaderboard = 0;  // which of the configured leaderboards receives the points
 

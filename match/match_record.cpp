@@ -73,9 +73,11 @@ std::string describe(const MatchRecord& record) {
                            seat.isMine ? " (this device)" : "");
     for (const auto& f : record.fights)
         out += fmt::format(
-            "  fight {:<12} punches {} grabs {} throws {} escapes {} knock-outs {} kills {}\n",
+            "  fight {:<12} punches {} grabs {} throws {} escapes {} knock-outs {} kills {} heals "
+            "{} "
+            "bombs {} gift knock-outs {} train kills {}\n",
             f.nickname.empty() ? "(no name)" : f.nickname, f.punches, f.grabs, f.throws, f.escapes,
-            f.knockOuts, f.kills);
+            f.knockOuts, f.kills, f.heals, f.bombs, f.giftKnockOuts, f.trainKills);
     for (const auto& f : record.fights)
         out += fmt::format(
             "  minions {:<12} captures {} side changes won {} lost {} by train {} peak group {}"
@@ -116,6 +118,10 @@ nlohmann::json toJson(const MatchRecord& record) {
                           {"escapes", f.escapes},
                           {"knockOuts", f.knockOuts},
                           {"kills", f.kills},
+                          {"heals", f.heals},
+                          {"bombs", f.bombs},
+                          {"giftKnockOuts", f.giftKnockOuts},
+                          {"trainKills", f.trainKills},
                           {"viewId", f.viewId},
                           {"captures", f.captures},
                           {"sideChangesWon", f.sideChangesWon},

@@ -94,13 +94,14 @@ def minion_anchors():
     return anchors
 
 
+BODY_LAYER = 10  # the fighters' solid bodies (the game's kBodyLayer)
 LOCK_RADIUS = 1.25  # the fighters' touch volumes meet within 2.5 units, inside tap reach + 0.5
 
 
 def fist(name, right):
     """A fist rides on the ragdoll's hand and strikes what it touches while its fighter attacks."""
     return obj(name, [comp("SphereCollider", isTrigger=True, radius=0.3),
-                      comp("handScript", rightHand=right)])
+                      comp("handScript", rightHand=right)], tag="Hand")
 
 
 def fighter():
@@ -129,6 +130,10 @@ def fighter():
             obj("hand.R", children=[fist("RightHand", True)]),
             obj("hand.L", children=[fist("LeftHand", False)]),
         ]),
+        # The solid body a gift's blast finds; its layer touches nothing, so it only answers
+        # queries.
+        obj("Body", [comp("CapsuleCollider", radius=0.4, height=1.8, center=[0, 0.9, 0])],
+            tag="Player", layer=BODY_LAYER),
         obj("HeadPos", position=[0, 1.8, 0]),
         obj("StunEffect", [look("ring", "Stun", (0.8, 0.2, 0.8))], position=[0, 2.1, 0],
             active=False),
@@ -445,7 +450,7 @@ def lighting():
 def match_scene(name, size, ground, obstacles, minion_modes):
     seats = points("Spawn", 7, 6.0, 0.0)
     patrol = points("Patrol", 8, 9.0, 0.0, math.pi / 8)
-    throws = points("ThrowPoint", 4, 11.0, 0.0, math.pi / 4)
+    throws = throw_points(minion_modes)
     objects = [main_camera(), lighting(), game_manager(seats, patrol, throws, minion_modes),
                obj("MinionMasters", [comp("NetworkView", sceneViewId=1),
                                      comp("MinionMastersSync")])]
@@ -453,13 +458,9 @@ def match_scene(name, size, ground, obstacles, minion_modes):
     objects.append(obj("SpawnPoints", children=seats))
     objects.append(obj("PatrolPoints", children=patrol))
     objects.append(obj("ThrowPoints", children=throws))
+    objects += railway(size, minion_modes)
+    objects.append(gift_points())
     if minion_modes:
-        objects.append(obj("Track", [comp("MeshRenderer", shape="Box", material="Track")],
-                           position=[0, 0.01, size / 2 - 2], scale=[size, 0.02, 2.0]))
-        objects.append(obj("Train", [comp("MeshRenderer", shape="Box", material="Train",
-                                          castShadow=True)],
-                           position=[-size, 1.25, size / 2 - 2], scale=[6, 2.5, 2.2],
-                           active=False))
         objects.append(obj("MinionPoints",
                            children=minion_points(size, obstacles, size / 2 - 2, seats)))
         objects.append(obj("MinionSpawner", [comp("minionSpawner", minionPrefab="Minion",
@@ -468,13 +469,100 @@ def match_scene(name, size, ground, obstacles, minion_modes):
     return {"objects": objects}
 
 
+# ---- gift boxes and the train ----------------------------------------------------------
+
+GIFT_POINTS = [(3.2, 3.2), (-3.2, 3.2), (3.2, -3.2), (-3.2, -3.2)]
+
+
+def gift_points():
+    """The gift manager: its children are where the boxes stand."""
+    return obj("GiftManager", [comp("GiftManager", giftPrefab="GiftBox")],
+               [obj(f"GiftPoint{i}", position=[x, 0, z]) for i, (x, z) in enumerate(GIFT_POINTS)])
+
+
+def sparkle(name, colour, burst, speed, life=0.7, loop=False, active=True):
+    return obj(name, [comp("ParticleEmitter", burst=burst, speed=speed, lifetime=life, loop=loop,
+                           coneAngle=180.0, gravity=2.0, size=0.25, color=colour,
+                           endColor=colour[:3] + [0.0], destroyWhenDone=not loop)],
+               active=active)
+
+
+def gift_box():
+    """A box that stands on its point: it opens under a fighter's feet, so its contact is a
+    low pad at its centre (a fighter's volume meets it within one unit of the box)."""
+    model = obj("Model", [comp("MeshRenderer", shape="Box", material="Gift", castShadow=True),
+                          comp("Animator", controller="gift"),
+                          comp("PresentFXPlayer",
+                               breathFX=[{"fx": "GiftSparkle", "Offset": [0, 0.6, 0]}],
+                               jumpFX=[{"fx": "GiftSparkle", "Offset": [0, 0.2, 0]}],
+                               openFX=[{"fx": "GiftBurst", "Offset": [0, 0.6, 0]}])],
+                [obj("Ribbon", [comp("MeshRenderer", shape="Box", material="GiftRibbon")],
+                     scale=[1.05, 1.05, 0.25]),
+                 obj("Ribbon2", [comp("MeshRenderer", shape="Box", material="GiftRibbon")],
+                     scale=[0.25, 1.05, 1.05])],
+                position=[0, 0.4, 0], scale=[0.8, 0.8, 0.8])
+    bomb = obj("Bomb", [comp("MeshRenderer", shape="Sphere", material="Bomb", castShadow=True)],
+               position=[0, 0.45, 0], scale=[0.8, 0.8, 0.8], active=False)
+    blast = obj("Explosion", [comp("MeshRenderer", shape="Sphere", material="Explosion",
+                                   transparent=True)],
+                [sparkle("Flames", [1.0, 0.55, 0.1, 1.0], 60, 7.0, loop=True)],
+                position=[0, 0.5, 0], scale=[4.8, 4.8, 4.8], active=False)
+    heal = obj("Heal", [comp("MeshRenderer", shape="Cylinder", material="Heal", transparent=True)],
+               [sparkle("Hearts", [0.4, 1.0, 0.5, 1.0], 30, 2.5, loop=True)],
+               position=[0, 1.0, 0], scale=[1.2, 2.0, 1.2], active=False)
+    return obj("GiftBox", [comp("BoxCollider", size=[0.2, 0.1, 0.2], center=[0, 0.05, 0]),
+                           comp("GiftBoxScript", gift="Model", bomb="Bomb", explosion="Explosion",
+                                heal="Heal")],
+               [model, bomb, blast, heal], tag="Gift")
+
+
+TRAIN_CARS, CAR_LENGTH, CAR_GAP = 3, 4.5, 0.5
+TRAIN_SPEED = 9.0
+
+
+def railway(size, minion_modes):
+    """The track along one side and the train that runs it end to end, again and again.
+    In the minion modes the match manager switches it on when play starts; in Arena it runs
+    from the first frame, beside the throw points, so throws land in its way."""
+    z = -(size / 2 - 1) if minion_modes else size / 2 - 1.4
+    length = TRAIN_CARS * CAR_LENGTH + (TRAIN_CARS - 1) * CAR_GAP
+    reach = size / 2 + length / 2 + 2
+    cars = [obj(f"Car{i}", [comp("MeshRenderer", shape="Box", material="Train", castShadow=True)],
+                position=[-length / 2 + CAR_LENGTH / 2 + i * (CAR_LENGTH + CAR_GAP), 1.1, 0],
+                scale=[CAR_LENGTH, 2.2, 1.4])
+            for i in range(TRAIN_CARS)]
+    track = obj("Track", [comp("MeshRenderer", shape="Box", material="Track")],
+                position=[0, 0.01, z], scale=[size, 0.02, 2.0])
+    train = obj("Train", [comp("Rigidbody", isKinematic=True, useGravity=False),
+                          comp("BoxCollider", isTrigger=True, size=[length, 2.4, 1.4],
+                               center=[0, 1.2, 0]),
+                          comp("trainScript"),
+                          comp("TrainRun", **{"from": [-reach, 0, z]}, to=[reach, 0, z],
+                               speed=TRAIN_SPEED)],
+                cars, tag="Train", position=[-reach, 0, z], active=not minion_modes)
+    return [track, train]
+
+
+def throw_points(minion_modes):
+    """Where Arena bots carry their catch: a row facing the track, so that the throw lands on it."""
+    if minion_modes:
+        return points("ThrowPoint", 4, 11.0, 0.0, math.pi / 4)
+    return [obj(f"ThrowPoint{i}", position=[x, 0, 5.5]) for i, x in enumerate([-4.5, -1.5, 1.5, 4.5])]
+
+
+def write_gift_templates():
+    write("templates/GiftBox.json", gift_box())
+    write("templates/GiftSparkle.json", sparkle("GiftSparkle", [1.0, 0.9, 0.5, 1.0], 8, 1.5))
+    write("templates/GiftBurst.json", sparkle("GiftBurst", [1.0, 0.8, 0.9, 1.0], 40, 5.0))
+
+
 ARENA_LAYOUTS = [
     # (ground material, obstacles: (x, z, size))
     ("Ground", [(-8, 4, (2, 1, 2)), (8, -4, (2, 1, 2))]),
     ("GroundSand", [(0, 0, (3, 0.8, 3))]),
     ("GroundSnow", [(-6, -6, (2, 1.2, 2)), (6, 6, (2, 1.2, 2)), (6, -6, (2, 1.2, 2))]),
     ("Ground", [(-4, 0, (1, 1, 5)), (4, 0, (1, 1, 5))]),
-    ("GroundSand", [(0, 9, (6, 0.8, 1)), (0, -9, (6, 0.8, 1))]),
+    ("GroundSand", [(0, -3, (6, 0.8, 1)), (0, -9, (6, 0.8, 1))]),
     ("GroundSnow", []),
     ("Ground", [(-7, 7, (2, 1, 2)), (7, -7, (2, 1, 2)), (0, 0, (1.5, 1, 1.5))]),
 ]
@@ -491,7 +579,9 @@ def main():
     write("templates/Minion.json", minion())
     write("templates/MinionMarker.json", minion_marker())
     write("templates/KillPop.json", obj("KillPop", [rect((0.5, 1), (0.5, 1), (0, 0), (200, 40), (0.5, 1)),
-                                                    comp("Text", text="KO!", fontSize=32)]))
+                                                    comp("Text", text="KO!", fontSize=32),
+                                                    comp("killPopScript", text="KillPop")]))
+    write_gift_templates()
     for c in FIGHTER_COLOURS:
         write(f"templates/Capture{c}.json", effect(f"Capture{c}", f"Fighter{c}", (1, 0.1, 1)))
 
