@@ -8,11 +8,12 @@
 #include "netsync/network_view.hpp"
 #include "physics_scene/collider.hpp"
 #include "render/particles.hpp"
+#include "support/frame_time.hpp"
 
 namespace game_testing {
 namespace {
 
-constexpr int kSecond = 60;  // frames
+using test_support::kFramesPerSecond;
 
 bool giftsPlaced(GameDevice& d) {
     GameManager* gm = d.match();
@@ -30,7 +31,7 @@ bool shown(const engine::Ref<engine::GameObject>& part) {
 TEST(GiftBoxes, StandAtTheManagersPointsByIndex) {
     SoloMatch m;
     ASSERT_TRUE(m.started);
-    ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.device); }, 3 * kSecond));
+    ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.device); }, 3 * kFramesPerSecond));
     engine::GameObject* manager = m.device.device.find("GiftManager");
     ASSERT_NE(manager, nullptr);
     const auto points = manager->transform().children();
@@ -53,16 +54,16 @@ TEST(GiftBoxes, AHealRestoresExactlyTheCeilingAtReceiptOnEveryDevice) {
     }
     m.annOn(m.ann).view()->rpc("openGift", {1, gift_timeline::kHeal});
     EXPECT_FLOAT_EQ(m.annOn(m.ann).Health, m.annOn(m.ann).maxHealth);
-    ASSERT_TRUE(m.lab.runUntil([&] { return box(m.ben, 1).openings > 0; }, kSecond));
+    ASSERT_TRUE(m.lab.runUntil([&] { return box(m.ben, 1).openings > 0; }, kFramesPerSecond));
     PlayerManager& annOnBen = m.annOn(m.ben);
     EXPECT_FLOAT_EQ(annOnBen.Health, annOnBen.maxHealth);
     EXPECT_FALSE(shown(box(m.ben, 1).heal));
     EXPECT_EQ(annOnBen.lastPop, "");
     EXPECT_EQ(annOnBen.tally.heals, 1);
-    m.lab.frames(kSecond);
+    m.lab.frames(kFramesPerSecond);
     EXPECT_TRUE(shown(box(m.ben, 1).heal));
     EXPECT_EQ(annOnBen.lastPop, "HEAL");
-    m.lab.frames(3 * kSecond);
+    m.lab.frames(3 * kFramesPerSecond);
     EXPECT_FALSE(shown(box(m.ben, 1).heal));
 }
 
@@ -73,7 +74,7 @@ TEST(GiftBoxes, ABombHurtsAFighterOnceThroughItsOwnersDevice) {
     ASSERT_TRUE(m.started);
     ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.ann) && giftsPlaced(m.ben); }));
     // Fighters standing on a point open its box as it appears: those blasts are over by now.
-    m.lab.frames(5 * kSecond);
+    m.lab.frames(5 * kFramesPerSecond);
     PlayerManager& ben = *m.ben.ownHuman();
     ben.enableAgent(false);
     holdBotsStill(m.ann);
@@ -86,10 +87,10 @@ TEST(GiftBoxes, ABombHurtsAFighterOnceThroughItsOwnersDevice) {
     }
     const float before = ben.Health;
     m.annOn(m.ann).view()->rpc("openGift", {2, gift_timeline::kBomb});
-    m.lab.frames(kSecond);
+    m.lab.frames(kFramesPerSecond);
     EXPECT_TRUE(shown(box(m.ben, 2).bomb));
     EXPECT_EQ(m.benOn(m.ben).Health, before);
-    m.lab.frames(3 * kSecond);  // past 3.5 s
+    m.lab.frames(3 * kFramesPerSecond);  // past 3.5 s
     EXPECT_FALSE(shown(box(m.ben, 2).bomb));
     EXPECT_TRUE(shown(box(m.ben, 2).explosion));
     m.lab.frames(10);  // the streamed health reaches Ann's copy
@@ -117,7 +118,7 @@ TEST(GiftBoxes, TheBlastRegionIsTheLowerHalfBallAndTheCylinderAbove) {
     };
     SoloMatch m;
     ASSERT_TRUE(m.started);
-    ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.device); }, 3 * kSecond));
+    ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.device); }, 3 * kFramesPerSecond));
     holdBotsStill(m.device);
     PlayerManager& bot = m.bot(2);
     GiftBoxScript& gift = box(m.device, 0);
@@ -135,17 +136,17 @@ TEST(GiftBoxes, TheBlastRegionIsTheLowerHalfBallAndTheCylinderAbove) {
 TEST(GiftBoxes, ABoxOpensAgainOnlyWhenItReturnsAfterTwentySeconds) {
     SoloMatch m;
     ASSERT_TRUE(m.started);
-    ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.device); }, 3 * kSecond));
+    ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.device); }, 3 * kFramesPerSecond));
     holdBotsStill(m.device);
     PlayerManager& sam = m.human();
     GiftBoxScript& gift = box(m.device, 0);
     gift.transform().setPosition(sam.transform().position());
     ASSERT_TRUE(m.lab.runUntil([&] { return gift.openings == 1; }, 10));
-    EXPECT_TRUE(m.lab.runUntil([&] { return !shown(gift.gift); }, 5 * kSecond));  // at 4 s
-    m.lab.frames(15 * kSecond);                                                   // 19 s
+    EXPECT_TRUE(m.lab.runUntil([&] { return !shown(gift.gift); }, 5 * kFramesPerSecond));  // at 4 s
+    m.lab.frames(15 * kFramesPerSecond);                                                   // 19 s
     EXPECT_EQ(gift.openings, 1);
     EXPECT_FALSE(shown(gift.gift));
-    ASSERT_TRUE(m.lab.runUntil([&] { return gift.openings == 2; }, 2 * kSecond));
+    ASSERT_TRUE(m.lab.runUntil([&] { return gift.openings == 2; }, 2 * kFramesPerSecond));
 }
 
 // An effect list plays a copy of each entry that has a template, at its offset on the model;
@@ -153,7 +154,7 @@ TEST(GiftBoxes, ABoxOpensAgainOnlyWhenItReturnsAfterTwentySeconds) {
 TEST(GiftBoxes, EffectListsPlayTheirEntriesOnTheModel) {
     SoloMatch m;
     ASSERT_TRUE(m.started);
-    ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.device); }, 3 * kSecond));
+    ASSERT_TRUE(m.lab.runUntil([&] { return giftsPlaced(m.device); }, 3 * kFramesPerSecond));
     engine::GameObject& model = *box(m.device, 0).gift;
     auto* player = model.getComponent<PresentFXPlayer>();
     ASSERT_NE(player, nullptr);

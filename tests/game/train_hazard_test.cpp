@@ -6,11 +6,12 @@
 #include "fight_lab.hpp"
 #include "fighters/fight_ledger.hpp"
 #include "physics_scene/collider.hpp"
+#include "support/frame_time.hpp"
 
 namespace game_testing {
 namespace {
 
-constexpr int kSecond = 60;  // frames
+using test_support::kFramesPerSecond;
 
 trainScript* trainOf(GameDevice& d) {
     engine::GameObject* train = d.device.find("Train");
@@ -89,7 +90,7 @@ TEST(TrainHazard, AHandContactCountsOnlyOnTheFightersOwnDevice) {
             PlayerManager* copy = copyOn(m.ben, annId);
             return copy && copy->Health <= 0.0f;
         },
-        kSecond));
+        kFramesPerSecond));
 }
 
 // The train is running once play has started, in the minion scene and in Arena, and a fighter
@@ -115,7 +116,7 @@ TEST(TrainHazard, TheTrainRunsItsTrackAndRunsOverAFighterStandingOnIt) {
                 const auto line = lineOf(m.device, name);
                 return line && line->trainKills == 1;
             },
-            10 * kSecond))
+            10 * kFramesPerSecond))
             << mode;
         const auto line = lineOf(m.device, name);
         ASSERT_TRUE(line) << mode;
