@@ -113,6 +113,10 @@ TEST(ControllerLoader, RefusesBrokenJsonAndMissingFiles) {
     const ControllerLoad broken = parseController("{\"name\": ", "broken.json");
     EXPECT_FALSE(broken);
     EXPECT_NE(broken.error.find("broken.json: not valid JSON"), std::string::npos) << broken.error;
+    // A number too large for the parser is refused like any other malformed text.
+    const ControllerLoad huge = parseController("{\"name\": 2e99999}", "huge.json");
+    EXPECT_FALSE(huge);
+    EXPECT_NE(huge.error.find("huge.json: not valid JSON"), std::string::npos) << huge.error;
     const ControllerLoad missing = loadControllerFile("no/such/dir/gone.json");
     EXPECT_FALSE(missing);
     EXPECT_EQ(missing.error, "gone.json: cannot be read");

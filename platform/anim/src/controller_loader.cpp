@@ -278,6 +278,9 @@ ControllerLoad parseController(std::string_view text, std::string_view sourceNam
     } catch (const Json::parse_error& error) {
         result.error = fmt::format("{}: not valid JSON (byte {})", sourceName, error.byte);
         return result;
+    } catch (const Json::exception& error) {  // a number beyond the parser's range
+        result.error = fmt::format("{}: not valid JSON ({})", sourceName, error.what());
+        return result;
     }
     try {
         ControllerReader reader(knownClips);
