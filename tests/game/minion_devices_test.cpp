@@ -1,5 +1,7 @@
 // Minions across devices: two humans on two devices and one server, every device running its
 // own minions, agreeing through the registry and the masters' RPCs.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "arena/minion_script.hpp"
@@ -112,8 +114,13 @@ TEST(MinionDevices, ABotsMinionFollowsItOnTheMasterAndOnTheOtherDevice) {
     m.ann.statics().minionMasters[18] = botId;
     ASSERT_TRUE(m.lab.runUntil([&] { return allFollowTheRegistry(m, 18, botId); }, 60));
     const glm::vec3 start = bot.transform().position();
-    m.lab.frames(60 * 8);  // the bot walks its patrol
-    ASSERT_GT(glm::distance(bot.transform().position(), start), 3.0f);
+    // The bot walks its patrol (it may come back near where it started).
+    float farthest = 0.0f;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+        m.lab.frame();
+        farthest = std::max(farthest, glm::distance(bot.transform().position(), start));
+    }
+    ASSERT_GT(farthest, 3.0f);
     for (GameDevice* d : {&m.ann, &m.ben}) {
         MinionScript* minion = minionOn(*d, 18);
         ASSERT_NE(minion, nullptr);
