@@ -198,7 +198,8 @@ TEST(BotCarry, OnlyInArenaDoesACarryingBotStopPatrollingUntilItThrows) {
 }
 
 // After an Arena grab the bot carries its catch to the nearest throw point; from the middle of
-// the arena all four are equally near and the first is taken. The early release frees the
+// the arena the two inner points of the row beside the train track are equally near and the
+// first of them is taken. The early release frees the
 // victim, resets both fighters' grab timers and sends the victim back on patrol.
 TEST(BotCarry, AnArenaGrabWalksToTheNearestThrowPointAndTheEarlyReleaseFreesTheVictim) {
     SoloMatch m("arena");
@@ -216,7 +217,9 @@ TEST(BotCarry, AnArenaGrabWalksToTheNearestThrowPointAndTheEarlyReleaseFreesTheV
         bot.hitMinion();
     }
     ASSERT_EQ(bot.holdingPlayer, victim.viewId());
-    EXPECT_EQ(bot.agentDestination(), throwPoints[0]->transform().position());
+    const glm::vec3 inner = throwPoints[1]->transform().position();
+    ASSERT_FLOAT_EQ(glm::length(inner), glm::length(throwPoints[2]->transform().position()));
+    EXPECT_EQ(bot.agentDestination(), inner);
     EXPECT_FALSE(bot.agentStopped());
 
     m.lab.frames(30);  // the victim hangs in the hand

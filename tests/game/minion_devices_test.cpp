@@ -7,6 +7,7 @@
 #include "arena/minion_script.hpp"
 #include "fight_lab.hpp"
 #include "match/match_record.hpp"
+#include "match/minion_ids.hpp"
 #include "physics_scene/shape_colliders.hpp"
 
 namespace game_testing {
@@ -106,25 +107,46 @@ TEST(MinionDevices, ABlowDamagesOnlyWhereTheStrikersMasterIsOwned) {
     }
 }
 
+// The id of the unowned first-wave minion nearest `here` on a device, or -1.
+int nearestFreeMinion(GameDevice& d, const glm::vec3& here) {
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (int id = 0; id < minion_ids::kFirstWave; ++id) {
+        MinionScript* minion = minionOn(d, id);
+        if (!minion || masterOn(d, id) != 0) continue;
+        const float distance = glm::distance(minion->transform().position(), here);
+        if (best < 0 || distance < bestDistance) {
+            best = id;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 TEST(MinionDevices, ABotsMinionFollowsItOnTheMasterAndOnTheOtherDevice) {
     DuoMatch m;
     ASSERT_TRUE(m.started);
     PlayerManager& bot = *botsOf(m.ann).front();
     const int botId = bot.viewId();
-    m.ann.statics().minionMasters[18] = botId;
-    ASSERT_TRUE(m.lab.runUntil([&] { return allFollowTheRegistry(m, 18, botId); }, 60));
+    // The free minion nearest the bot joins it, so that it has caught up before the other bots,
+    // who hunt minions, come near it.
+    const int id = nearestFreeMinion(m.ann, bot.transform().position());
+    ASSERT_GE(id, 0);
+    m.ann.statics().minionMasters[static_cast<std::size_t>(id)] = botId;
+    ASSERT_TRUE(m.lab.runUntil([&] { return allFollowTheRegistry(m, id, botId); }, 60));
     const glm::vec3 start = bot.transform().position();
     // The bot walks its patrol (it may come back near where it started).
     float farthest = 0.0f;
-    for (int frame = 0; frame < 60 * 8; ++frame) {
+    for (int frame = 0; frame < 60 * 8 && farthest <= 3.0f; ++frame) {
         m.lab.frame();
         farthest = std::max(farthest, glm::distance(bot.transform().position(), start));
     }
     ASSERT_GT(farthest, 3.0f);
+    m.lab.frames(60);
     for (GameDevice* d : {&m.ann, &m.ben}) {
-        MinionScript* minion = minionOn(*d, 18);
+        MinionScript* minion = minionOn(*d, id);
         ASSERT_NE(minion, nullptr);
-        ASSERT_EQ(masterOn(*d, 18), botId) << d->device.name();
+        ASSERT_EQ(masterOn(*d, id), botId) << d->device.name();
         const glm::vec3 botHere = copyOn(*d, botId)->transform().position();
         EXPECT_LT(glm::distance(minion->transform().position(), botHere), 5.0f) << d->device.name();
     }
