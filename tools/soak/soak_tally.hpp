@@ -13,7 +13,8 @@ struct Tally {
     std::atomic<std::uint64_t> connections{0};  // honest clients that reached the lobby
     std::atomic<std::uint64_t> churned{0};      // honest clients dropped and rejoined on purpose
     std::atomic<std::uint64_t> matchesDone{0};  // rooms of four that played their time out
-    std::atomic<std::uint64_t> matchesCut{0};   // ended early because a member churned
+    std::atomic<std::uint64_t> matchesCut{
+        0};  // whose counting member churned before the time was out
     std::atomic<std::uint64_t> gameMatchesDone{0};  // matches the game clients played out
     std::atomic<std::uint64_t> refusals{0};         // honest clients the server refused
     std::atomic<std::uint64_t> clientErrors{0};     // error lines in honest clients' logs

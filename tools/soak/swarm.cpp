@@ -129,7 +129,7 @@ class Honest final : public net::ClientListener {
 
     void churn() {
         ++tally_.churned;
-        if (fullSince_) ++tally_.matchesCut;
+        if (fullSince_ && countsMatch_) ++tally_.matchesCut;
         events_ = {};
         client_->disconnect();
         start();
@@ -144,10 +144,14 @@ class Honest final : public net::ClientListener {
             lastRpc_ = now;
             client_->rpc(fighter_, "hitPlayerRPC", {std::int32_t{2}, std::int32_t{fighter_}});
         }
-        if (!fullSince_ && client_->playerCount() == kRoomSize) fullSince_ = now;
+        if (!fullSince_ && client_->playerCount() == kRoomSize) {
+            fullSince_ = now;
+            // The member that is master when the room fills counts its match. Rooms outlive
+            // their first members (leavers are replaced), so the first actor may be long gone.
+            countsMatch_ = client_->isMasterClient();
+        }
         if (fullSince_ && seconds(now - *fullSince_) >= options_.matchSeconds) {
-            // The room's first member counts it; the master passes on as members leave.
-            if (client_->localActor() == 1) ++tally_.matchesDone;
+            if (countsMatch_) ++tally_.matchesDone;
             fullSince_.reset();
             client_->leaveRoom();
         }
@@ -169,6 +173,7 @@ class Honest final : public net::ClientListener {
     Clock::time_point retryAt_{};
     net::ViewId fighter_ = net::kNoView;
     std::optional<Clock::time_point> fullSince_;
+    bool countsMatch_ = false;
     Clock::time_point lastRpc_{};
 };
 
