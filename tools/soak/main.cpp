@@ -36,11 +36,11 @@ void printSample(double t, const soak::ServerProcess& server, double& lastCpu, d
     const double share = t > lastT ? 100.0 * (cpu - lastCpu) / (t - lastT) : 0.0;
     std::printf(
         "%6.0f s  server %6.1f MB %5.1f%% CPU | lobby %6llu churned %5llu | matches %4llu "
-        "done %3llu cut, game %3llu | junk %7llu flood %8llu | client errors %llu\n",
+        "done, %3llu plays cut, game %3llu | junk %7llu flood %8llu | client errors %llu\n",
         t, server.residentMb(), share, static_cast<unsigned long long>(tally.connections.load()),
         static_cast<unsigned long long>(tally.churned.load()),
-        static_cast<unsigned long long>(tally.matchesDone.load()),
-        static_cast<unsigned long long>(tally.matchesCut.load()),
+        static_cast<unsigned long long>(tally.matchesDone()),
+        static_cast<unsigned long long>(tally.memberPlaysCut.load()),
         static_cast<unsigned long long>(tally.gameMatchesDone.load()),
         static_cast<unsigned long long>(tally.junkPackets.load()),
         static_cast<unsigned long long>(tally.floodPackets.load()),
@@ -130,12 +130,12 @@ int main(int argc, char** argv) {
     }
     const double memory = server.residentMb();
     const int status = server.stop();
-    const bool played = tally.matchesDone + tally.gameMatchesDone > 0;
+    const bool played = tally.matchesDone() + tally.gameMatchesDone > 0;
     std::printf(
         "brawl-soak: server %s (exit %d, %.1f MB at the end); %llu matches played out, "
         "%llu game matches, %llu client errors\n",
         serverDied ? "DIED" : "stopped", status, memory,
-        static_cast<unsigned long long>(tally.matchesDone.load()),
+        static_cast<unsigned long long>(tally.matchesDone()),
         static_cast<unsigned long long>(tally.gameMatchesDone.load()),
         static_cast<unsigned long long>(tally.clientErrors.load()));
     return serverDied || status != 0 || tally.clientErrors > 0 || !played ? 1 : 0;

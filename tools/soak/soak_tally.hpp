@@ -8,13 +8,18 @@
 
 namespace soak {
 
+// Members of a protocol client's room.
+inline constexpr std::uint8_t kRoomSize = 4;
+
 // What the clients of a soak did, counted from every thread.
 struct Tally {
     std::atomic<std::uint64_t> connections{0};  // honest clients that reached the lobby
     std::atomic<std::uint64_t> churned{0};      // honest clients dropped and rejoined on purpose
-    std::atomic<std::uint64_t> matchesDone{0};  // rooms of four that played their time out
-    std::atomic<std::uint64_t> matchesCut{
-        0};  // whose counting member churned before the time was out
+    std::atomic<std::uint64_t> memberPlaysDone{0};  // members that played a full room's time out
+    std::atomic<std::uint64_t> memberPlaysCut{0};   // members that churned out of a full room
+
+    // Matches played out: a room's worth of members' plays.
+    std::uint64_t matchesDone() const { return memberPlaysDone / kRoomSize; }
     std::atomic<std::uint64_t> gameMatchesDone{0};  // matches the game clients played out
     std::atomic<std::uint64_t> refusals{0};         // honest clients the server refused
     std::atomic<std::uint64_t> clientErrors{0};     // error lines in honest clients' logs

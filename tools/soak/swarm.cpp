@@ -21,7 +21,6 @@ namespace soak {
 
 namespace {
 
-constexpr std::uint8_t kRoomSize = 4;
 constexpr double kRpcInterval = 0.5;  // seconds between a fighter's RPCs, about a punch's
 constexpr int kFloodPackets = 400;
 const net::ClientSettings kSoakPool{"", "brawl-soak", "1.1"};
@@ -129,7 +128,7 @@ class Honest final : public net::ClientListener {
 
     void churn() {
         ++tally_.churned;
-        if (fullSince_ && countsMatch_) ++tally_.matchesCut;
+        if (fullSince_) ++tally_.memberPlaysCut;
         events_ = {};
         client_->disconnect();
         start();
@@ -144,14 +143,11 @@ class Honest final : public net::ClientListener {
             lastRpc_ = now;
             client_->rpc(fighter_, "hitPlayerRPC", {std::int32_t{2}, std::int32_t{fighter_}});
         }
-        if (!fullSince_ && client_->playerCount() == kRoomSize) {
-            fullSince_ = now;
-            // The member that is master when the room fills counts its match. Rooms outlive
-            // their first members (leavers are replaced), so the first actor may be long gone.
-            countsMatch_ = client_->isMasterClient();
-        }
+        if (!fullSince_ && client_->playerCount() == kRoomSize) fullSince_ = now;
         if (fullSince_ && seconds(now - *fullSince_) >= options_.matchSeconds) {
-            if (countsMatch_) ++tally_.matchesDone;
+            // Every member counts its own play; a match is a room's worth of plays. (Counting by
+            // one member undercounts: rooms outlive their first members as leavers are replaced.)
+            ++tally_.memberPlaysDone;
             fullSince_.reset();
             client_->leaveRoom();
         }
@@ -173,7 +169,6 @@ class Honest final : public net::ClientListener {
     Clock::time_point retryAt_{};
     net::ViewId fighter_ = net::kNoView;
     std::optional<Clock::time_point> fullSince_;
-    bool countsMatch_ = false;
     Clock::time_point lastRpc_{};
 };
 
