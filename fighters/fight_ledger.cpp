@@ -5,12 +5,8 @@
 #include "fighters/player_manager.hpp"
 
 FightLine fightLineOf(const PlayerManager& fighter) {
-    const FightTally& t = fighter.tally;
-    const MinionTally& m = fighter.minionTally;
-    return {fighter.Nickname, fighter.isBot, t.punches,        t.grabs,        t.throws,
-            t.escapes,        t.knockOuts,   fighter.kills,    t.heals,        t.bombs,
-            t.giftKnockOuts,  t.trainKills,  fighter.viewId(), m.captures,     m.sideChangesWon,
-            m.lost,           m.trainDeaths, m.peakGroup,      m.groupBySecond};
+    return {fighter.Nickname, fighter.isBot, fighter.viewId(),
+            fighter.kills,    fighter.tally, fighter.minionTally};
 }
 
 void FightLedger::enterScene(int sceneId) {

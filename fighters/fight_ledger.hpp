@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/device.hpp"
+#include "fighters/fight_tally.hpp"
 
 class PlayerManager;
 
@@ -11,24 +12,10 @@ class PlayerManager;
 struct FightLine {
     std::string nickname;
     bool isBot = false;
-    int punches = 0;
-    int grabs = 0;
-    int throws = 0;
-    int escapes = 0;
-    int knockOuts = 0;      // times this fighter was knocked out
-    int kills = 0;          // knock-outs credited to it
-    int heals = 0;          // gifts it opened that healed it
-    int bombs = 0;          // gifts it opened that held a bomb
-    int giftKnockOuts = 0;  // times a gift blast knocked it out
-    int trainKills = 0;     // times the train ran it over
-    // Its minions (see MinionTally).
     int viewId = 0;
-    int captures = 0;
-    int sideChangesWon = 0;
-    int minionsLost = 0;
-    int trainDeaths = 0;
-    int peakGroup = 0;
-    std::vector<int> groupBySecond;
+    int kills = 0;  // knock-outs credited to it
+    FightTally fight;
+    MinionTally minions;
 };
 
 // The lines of the fighters of the current match scene on a device, those already removed

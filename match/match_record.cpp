@@ -76,14 +76,16 @@ std::string describe(const MatchRecord& record) {
             "  fight {:<12} punches {} grabs {} throws {} escapes {} knock-outs {} kills {} heals "
             "{} "
             "bombs {} gift knock-outs {} train kills {}\n",
-            f.nickname.empty() ? "(no name)" : f.nickname, f.punches, f.grabs, f.throws, f.escapes,
-            f.knockOuts, f.kills, f.heals, f.bombs, f.giftKnockOuts, f.trainKills);
+            f.nickname.empty() ? "(no name)" : f.nickname, f.fight.punches, f.fight.grabs,
+            f.fight.throws, f.fight.escapes, f.fight.knockOuts, f.kills, f.fight.heals,
+            f.fight.bombs, f.fight.giftKnockOuts, f.fight.trainKills);
     for (const auto& f : record.fights)
         out += fmt::format(
             "  minions {:<12} captures {} side changes won {} lost {} by train {} peak group {}"
             "\n    group by second: {}\n",
-            f.nickname.empty() ? "(no name)" : f.nickname, f.captures, f.sideChangesWon,
-            f.minionsLost, f.trainDeaths, f.peakGroup, groupLine(f.groupBySecond));
+            f.nickname.empty() ? "(no name)" : f.nickname, f.minions.captures,
+            f.minions.sideChangesWon, f.minions.lost, f.minions.trainDeaths, f.minions.peakGroup,
+            groupLine(f.minions.groupBySecond));
     if (!record.minions.empty()) {
         int owned = 0;
         for (const auto& m : record.minions) owned += m.master != 0 ? 1 : 0;
@@ -112,23 +114,23 @@ nlohmann::json toJson(const MatchRecord& record) {
     for (const auto& f : record.fights)
         fights.push_back({{"nickname", f.nickname},
                           {"bot", f.isBot},
-                          {"punches", f.punches},
-                          {"grabs", f.grabs},
-                          {"throws", f.throws},
-                          {"escapes", f.escapes},
-                          {"knockOuts", f.knockOuts},
+                          {"punches", f.fight.punches},
+                          {"grabs", f.fight.grabs},
+                          {"throws", f.fight.throws},
+                          {"escapes", f.fight.escapes},
+                          {"knockOuts", f.fight.knockOuts},
                           {"kills", f.kills},
-                          {"heals", f.heals},
-                          {"bombs", f.bombs},
-                          {"giftKnockOuts", f.giftKnockOuts},
-                          {"trainKills", f.trainKills},
+                          {"heals", f.fight.heals},
+                          {"bombs", f.fight.bombs},
+                          {"giftKnockOuts", f.fight.giftKnockOuts},
+                          {"trainKills", f.fight.trainKills},
                           {"viewId", f.viewId},
-                          {"captures", f.captures},
-                          {"sideChangesWon", f.sideChangesWon},
-                          {"minionsLost", f.minionsLost},
-                          {"deathsByTrain", f.trainDeaths},
-                          {"peakGroup", f.peakGroup},
-                          {"groupBySecond", f.groupBySecond}});
+                          {"captures", f.minions.captures},
+                          {"sideChangesWon", f.minions.sideChangesWon},
+                          {"minionsLost", f.minions.lost},
+                          {"deathsByTrain", f.minions.trainDeaths},
+                          {"peakGroup", f.minions.peakGroup},
+                          {"groupBySecond", f.minions.groupBySecond}});
     nlohmann::json minions = nlohmann::json::array();
     for (const auto& m : record.minions) minions.push_back({{"id", m.id}, {"master", m.master}});
     nlohmann::json scores = nlohmann::json::array();

@@ -21,10 +21,10 @@ TEST(FightAutoplay, AnAutoplayedMatchHasPunchesGrabsThrowsAndKnockOuts) {
     const MatchRecord record = reportedRecord(solo.device);
     int punches = 0, grabs = 0, throws = 0, knockOuts = 0, kills = 0;
     for (const FightLine& f : record.fights) {
-        punches += f.punches;
-        grabs += f.grabs;
-        throws += f.throws;
-        knockOuts += f.knockOuts;
+        punches += f.fight.punches;
+        grabs += f.fight.grabs;
+        throws += f.fight.throws;
+        knockOuts += f.fight.knockOuts;
         kills += f.kills;
     }
     EXPECT_GT(punches, 0);

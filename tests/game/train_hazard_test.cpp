@@ -114,13 +114,13 @@ TEST(TrainHazard, TheTrainRunsItsTrackAndRunsOverAFighterStandingOnIt) {
         EXPECT_TRUE(m.lab.runUntil(
             [&] {
                 const auto line = lineOf(m.device, name);
-                return line && line->trainKills == 1;
+                return line && line->fight.trainKills == 1;
             },
             10 * kFramesPerSecond))
             << mode;
         const auto line = lineOf(m.device, name);
         ASSERT_TRUE(line) << mode;
-        EXPECT_EQ(line->knockOuts, 1) << mode;
+        EXPECT_EQ(line->fight.knockOuts, 1) << mode;
     }
 }
 
