@@ -9,11 +9,13 @@
 #include "frontend/sound_bank.hpp"
 #include "game_services/stored_leaderboards.hpp"
 #include "match/game_manager.hpp"
+#include "match/launcher.hpp"
 #include "match/loading.hpp"
 #include "match/minion_masters_sync.hpp"
+#include "match/play_stand_in.hpp"
+#include "match/player_name_input_field.hpp"
 #include "match/player_ui.hpp"
 #include "match/prefs.hpp"
-#include "match/quick_match.hpp"
 #include "match/score_manager.hpp"
 #include "match/score_sheet.hpp"
 #include "match/target_indicator.hpp"
@@ -33,7 +35,8 @@ void registerGameTypes(engine::Registry& registry) {
     registerScoreManager(registry);
     registerPlayerUI(registry);
     registerTargetIndicator(registry);
-    registerQuickMatch(registry);
+    registerPlayerNameInputField(registry);
+    registerPlayStandIn(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");
     registerMinion(registry);
     registerMinionSpawner(registry);
@@ -52,6 +55,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     netsync::registerNetsync(device.registry());
     auto& net = device.addSystem<netsync::NetworkSystem>(device, std::move(network));
     registerFighterRpcs(net.rpcs());
+    registerLauncher(device.registry(), net.rpcs());
     ui::installUi(device);
     physics::installPhysics(device);
     nav::installNavigation(device);

@@ -9,6 +9,8 @@ import json
 import math
 import pathlib
 
+from launcher_menu import launcher_objects
+
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
 FIGHTER_COLOURS = ["Red", "Blue", "Green", "Yellow", "Purple", "Orange", "Pink"]
@@ -596,8 +598,7 @@ def main():
     ]})
     write("scenes/Match-Launcher.json", {"objects": [
         main_camera(),
-        obj("Launcher", [comp("QuickMatch")]),
-    ]})
+    ] + launcher_objects()})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))
