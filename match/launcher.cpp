@@ -24,7 +24,7 @@ struct LaunchCount {
 
 constexpr int kNeverSleep = -1;  // the screen timeout that never dims the screen
 
-netsync::NetworkSystem* network(engine::Device& device) {
+netsync::NetworkSystem* networkOf(engine::Device& device) {
     return device.findSystem<netsync::NetworkSystem>();
 }
 
@@ -40,7 +40,7 @@ Launcher* Launcher::instance(engine::Device& device) {
 }
 
 net::Client* Launcher::client() {
-    auto* n = network(device());
+    auto* n = networkOf(device());
     return n != nullptr ? &n->client() : nullptr;
 }
 
@@ -248,7 +248,7 @@ void Launcher::launch(std::uint8_t userCount) {
 // a count of seats a match has.
 bool Launcher::mayLaunch(std::uint8_t userCount) {
     net::Client* c = client();
-    auto* n = network(device());
+    auto* n = networkOf(device());
     if (c == nullptr || n == nullptr || !c->isInRoom() || launched) return false;
     if (n->rpcSender() != c->masterActor()) {
         device().log().warn("Launcher: launch from actor {}, who is not the master, dropped",

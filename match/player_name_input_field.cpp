@@ -6,7 +6,7 @@
 #include "ui/input_field.hpp"
 
 namespace {
-void setNickname(engine::Device& device, std::string name) {
+void handNickname(engine::Device& device, std::string name) {
     if (auto* network = device.findSystem<netsync::NetworkSystem>())
         network->client().setNickname(std::move(name));
 }
@@ -19,7 +19,7 @@ void PlayerNameInputField::start() {
         name = prefs(device()).getString(settings_keys::kPlayerName);
         field->setTextWithoutNotify(name);
     }
-    setNickname(device(), std::move(name));
+    handNickname(device(), std::move(name));
 }
 
 void PlayerNameInputField::SetPlayerName(std::string value) {
@@ -27,7 +27,7 @@ void PlayerNameInputField::SetPlayerName(std::string value) {
         device().log().error("Player Name is null or empty");
         return;
     }
-    setNickname(device(), value);
+    handNickname(device(), value);
     prefs(device()).setString(settings_keys::kPlayerName, value);
 }
 

@@ -9,7 +9,7 @@ import json
 import math
 import pathlib
 
-from launcher_menu import launcher_objects
+import launcher_menu
 
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
@@ -598,7 +598,7 @@ def main():
     ]})
     write("scenes/Match-Launcher.json", {"objects": [
         main_camera(),
-    ] + launcher_objects()})
+    ] + launcher_menu.launcher_objects() + launcher_menu.stand_in_menu()})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))
