@@ -75,7 +75,13 @@ void Launcher::onDestroy() {
 
 // ---- play
 
+// The panel stops taking presses once play is pressed; a press made some other way while
+// matchmaking runs must not start it over (and leave the room it is waiting in).
 void Launcher::Connect() {
+    if (state_ != LauncherState::Idle) {
+        device().log().debug("Launcher: play pressed again while matchmaking; ignored");
+        return;
+    }
     stopMusic(device());
     clearFeedback();
     isConnecting = true;
@@ -120,7 +126,8 @@ void Launcher::setLoaderShown(bool shown) {
 
 // Looking for a room and making one when there is none are one request, so that players who
 // press play at the same moment meet in one room. A client still saying hello, or still
-// leaving a room, asks once the server reports it in the lobby.
+// leaving a room (or in one when the menu opened), asks once the server reports it in the
+// lobby.
 void Launcher::askForRoom() {
     net::Client* c = client();
     state_ = LauncherState::Joining;

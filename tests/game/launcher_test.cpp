@@ -51,7 +51,11 @@ TEST(Launcher, ASoloPlayerWaitsFourSecondsThenLaunchesForOneWithSixBots) {
               "\n<Color=Green>OnJoinedRoom</Color> with 1 Player(s)");
     EXPECT_TRUE(solo.log.contains("We load the 'Room for 1' "));
     EXPECT_TRUE(launcherOf(solo)->loaderAnime->activeSelf());
+    const std::string room = solo.client().room()->name;
+    launcherOf(solo)->Connect();  // a second press does not start over
     lab.frames(static_cast<int>(Launcher::kWaitSeconds) * kSecond - 10);
+    ASSERT_TRUE(solo.client().isInRoom());
+    EXPECT_EQ(solo.client().room()->name, room);
     EXPECT_TRUE(atMenu(solo)) << "still waiting";
     EXPECT_TRUE(solo.client().room()->open);
     ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
