@@ -14,6 +14,10 @@ std::array<int, 4> routeChildren(int minionId) {
     return {n + 2, n - 1, n + 1, n - 2};
 }
 
+std::uint32_t ownedGroup(int masterViewId) {
+    return kRoamingGroup + 1 + static_cast<std::uint32_t>(masterViewId);
+}
+
 FollowMove followMove(float distanceToSlot) {
     if (distanceToSlot < kFollowStop) return FollowMove::Stop;
     if (distanceToSlot > kFollowWalk) return FollowMove::Walk;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 // The numbers and small decisions of minions, apart from the components so that they read
 // (and test) as tables: ids and routes, the follow and attack bands, speeds and timers.
@@ -10,6 +11,13 @@ namespace minion_rules {
 // each minion's route marker touches minions only.
 constexpr int kMinionLayer = 11;
 constexpr int kMarkerLayer = 12;
+
+// Collision groups: minions of one group never touch each other. Roaming minions heed no
+// contact with a minion, and minions of one master never fight each other, so neither kind of
+// pair is ever tested; a minion touches only the minions of other masters and, once owned, the
+// roaming ones.
+constexpr std::uint32_t kRoamingGroup = 1;
+std::uint32_t ownedGroup(int masterViewId);
 
 // Ids and their blocks are in match/minion_ids.hpp.
 constexpr float kReplacementDelay = 20.0f;  // seconds from a first capture to its replacement

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,69 @@ TEST_F(WorldContacts, MovingAColliderToAnotherLayerFollowsTheSwitch) {
     EXPECT_TRUE(world.setColliderLayer(b.collider, 6));
     run(world, {&log});
     EXPECT_EQ(log.phases(), "BEB");
+}
+
+TEST_F(WorldContacts, CollidersOfOneGroupNeverTouchEachOther) {
+    const auto a = addKinematicTrigger(world, {0, 0, 0}, 1.0f);
+    const auto b = addKinematicTrigger(world, {0.5f, 0, 0}, 1.0f);
+    const auto c = addKinematicTrigger(world, {-0.5f, 0, 0}, 1.0f);
+    world.setColliderGroup(a.collider, 7);
+    world.setColliderGroup(b.collider, 7);
+    world.setColliderGroup(c.collider, 8);
+    ContactLog ab(a.collider, b.collider);
+    ContactLog bc(b.collider, c.collider);
+    run(world, {&ab, &bc}, 2);
+    EXPECT_EQ(ab.phases(), "");
+    EXPECT_EQ(bc.phases(), "BS");
+
+    // Moving b to c's group swaps which pair may touch; group 0 is no group.
+    world.setColliderGroup(b.collider, 8);
+    EXPECT_EQ(world.colliderGroup(b.collider), 8u);
+    run(world, {&ab, &bc});
+    EXPECT_EQ(ab.phases(), "B");
+    EXPECT_EQ(bc.phases(), "BSE");
+    world.setColliderGroup(c.collider, 0);
+    run(world, {&ab, &bc});
+    EXPECT_EQ(bc.phases(), "BSEB");
+}
+
+TEST_F(WorldContacts, TriggerThatIgnoresSolidsTouchesTriggersOnly) {
+    const auto sensor = addKinematicTrigger(world, {0, 0, 0}, 1.0f);
+    const auto other = addKinematicTrigger(world, {0.5f, 0, 0}, 1.0f);
+    const auto solid = addBody(world, BodyType::Dynamic, SphereShape{0.5f}, {-0.5f, 0, 0});
+    world.setUseGravity(solid.body, false);
+    world.setIgnoresSolids(sensor.collider, true);
+    EXPECT_TRUE(world.ignoresSolids(sensor.collider));
+    ContactLog withTrigger(sensor.collider, other.collider);
+    ContactLog withSolid(sensor.collider, solid.collider);
+    run(world, {&withTrigger, &withSolid}, 2);
+    EXPECT_EQ(withTrigger.phases(), "BS");
+    EXPECT_EQ(withSolid.phases(), "");
+
+    world.setIgnoresSolids(sensor.collider, false);
+    run(world, {&withTrigger, &withSolid});
+    EXPECT_EQ(withSolid.phases(), "B");
+    // A solid has no such switch.
+    world.setIgnoresSolids(solid.collider, true);
+    EXPECT_FALSE(world.ignoresSolids(solid.collider));
+}
+
+// Steps refresh only the bounds of what bodies carry, so a static collider moved by hand must
+// get new bounds at once: contacts and queries find it where it now is.
+TEST_F(WorldContacts, StaticColliderMovedByHandTouchesWhereItNowIs) {
+    const ColliderId marker = addStatic(world, SphereShape{0.5f}, {10, 0, 0}, 0, true);
+    const auto walker = addKinematicTrigger(world, {0, 0, 0}, 0.5f);
+    ContactLog log(marker, walker.collider);
+    run(world, {&log}, 2);
+    EXPECT_EQ(log.phases(), "");
+
+    world.setColliderLocalPose(marker, Pose{{0.5f, 0, 0}});
+    run(world, {&log});
+    EXPECT_EQ(log.phases(), "B");
+    const std::optional<Hit> hit = world.raycast({0.8f, 5, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, marker);
+    EXPECT_FALSE(world.raycast({10, 5, 0}, {0, -1, 0}).has_value());
 }
 
 TEST_F(WorldContacts, DynamicBodyLandingBeginsOneCollision) {

@@ -23,9 +23,11 @@ struct ObjectTag {
     BodyId body;          // null for a static collider
     std::uint64_t userData = 0;
     int layer = 0;
+    std::uint32_t group = 0;  // colliders of one non-zero group never touch
     bool trigger = false;
-    bool touches = true;   // false while disabled, and always for a stand-in
-    bool jointed = false;  // the body has joints, so the joint table must be asked
+    bool ignoresSolids = false;  // a trigger that touches other triggers only
+    bool touches = true;         // false while disabled, and always for a stand-in
+    bool jointed = false;        // the body has joints, so the joint table must be asked
     Motion motion = Motion::Static;
 
     [[nodiscard]] ContactSide side() const { return {collider, body, userData, trigger}; }

@@ -38,6 +38,18 @@ void Collider::setCenter(const glm::vec3& center) {
     shapeChanged();
 }
 
+void Collider::setCollisionGroup(std::uint32_t group) {
+    if (group == group_) return;
+    group_ = group;
+    if (system_ != nullptr && !id_.isNull()) system_->world().setColliderGroup(id_, group);
+}
+
+void Collider::setIgnoresSolids(bool ignores) {
+    if (ignores == ignoresSolids_) return;
+    ignoresSolids_ = ignores;
+    if (system_ != nullptr && !id_.isNull()) system_->world().setIgnoresSolids(id_, ignores);
+}
+
 Pose Collider::worldPose() const {
     if (system_ != nullptr && system_->world().isValid(id_)) {
         return system_->world().colliderWorldPose(id_);

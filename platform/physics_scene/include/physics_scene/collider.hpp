@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 #include "engine/component.hpp"
@@ -41,6 +43,15 @@ class Collider : public engine::Component {
     // Where the shape sits in the world (a capsule's axis along the pose's Y), as of the last
     // physics step or placement.
     [[nodiscard]] Pose worldPose() const;
+    // Colliders of one non-zero group never touch each other, whatever their layers; 0 is no
+    // group. A change takes effect at the next physics step: contacts it forbids end, those it
+    // allows begin.
+    [[nodiscard]] std::uint32_t collisionGroup() const { return group_; }
+    void setCollisionGroup(std::uint32_t group);
+    // A trigger that ignores solids touches other triggers only; like a group, from the next
+    // physics step on.
+    [[nodiscard]] bool ignoresSolids() const { return ignoresSolids_; }
+    void setIgnoresSolids(bool ignores);
 
     void awake() override;
     void onEnable() override;
@@ -70,6 +81,8 @@ class Collider : public engine::Component {
     bool isTrigger_ = false;
     glm::vec3 center_{0.0f};
     bool enabledInData_ = true;
+    std::uint32_t group_ = 0;
+    bool ignoresSolids_ = false;
 
     // Kept by the PhysicsSystem.
     PhysicsSystem* system_ = nullptr;
