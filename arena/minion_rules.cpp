@@ -1,5 +1,6 @@
 #include "arena/minion_rules.hpp"
 
+#include "fighters/fight_rules.hpp"
 #include "match/minion_ids.hpp"
 
 namespace minion_rules {
@@ -14,8 +15,32 @@ std::array<int, 4> routeChildren(int minionId) {
     return {n + 2, n - 1, n + 1, n - 2};
 }
 
-std::uint32_t ownedGroup(int masterViewId) {
-    return kRoamingGroup + 1 + static_cast<std::uint32_t>(masterViewId);
+namespace {
+
+constexpr std::uint32_t kRoamingGroup = 1;
+constexpr std::uint32_t kAllMinionGroups = (kRoamingGroup << (fight::kFighterLayers + 1)) - 1;
+
+std::uint32_t seatGroup(int seat) {
+    if (seat < 0 || seat >= fight::kFighterLayers) return 0;
+    return kRoamingGroup << (seat + 1);
+}
+
+}  // namespace
+
+physics::ContactGroups roamingContacts() {
+    return {kRoamingGroup, kRoamingGroup};
+}
+
+physics::ContactGroups ownedContacts(int masterSeat) {
+    return {seatGroup(masterSeat), seatGroup(masterSeat)};
+}
+
+physics::ContactGroups touchVolumeContacts(int seat) {
+    return {0, seatGroup(seat)};
+}
+
+physics::ContactGroups handContacts() {
+    return {0, kAllMinionGroups};
 }
 
 FollowMove followMove(float distanceToSlot) {

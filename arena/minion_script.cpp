@@ -67,7 +67,7 @@ void MinionScript::awake() {
 
 void MinionScript::start() {
     state = kRoam;
-    if (collider_) collider_->setCollisionGroup(minion_rules::kRoamingGroup);
+    if (collider_) collider_->setContactGroups(minion_rules::roamingContacts());
     readRoute();
     if (agentOnMesh()) setDestination(roamTargets[0]);
     placeMarker();
@@ -224,7 +224,7 @@ void MinionScript::join(PlayerManager& newMaster) {
         return;
     }
     master = engine::Ref<PlayerManager>(newMaster);
-    if (collider_) collider_->setCollisionGroup(minion_rules::ownedGroup(newMaster.viewId()));
+    if (collider_) collider_->setContactGroups(minion_rules::ownedContacts(newMaster.roomIndex));
     placement = free;
     newMaster.minions[static_cast<std::size_t>(free)] = engine::Ref<MinionScript>(this);
     targetEnemy = nullptr;

@@ -65,11 +65,11 @@ TEST_F(SceneContacts, GroupsAndIgnoredSolidsFollowTheComponent) {
     b.setActive(false);
     auto& sensorB = b.addComponent<SphereCollider>();
     sensorB.setIsTrigger(true);
-    sensorB.setCollisionGroup(3);
+    sensorB.setContactGroups({1, 1});
     sensorB.setIgnoresSolids(true);
     recorder(b);
     b.setActive(true);
-    a.getComponent<SphereCollider>()->setCollisionGroup(3);
+    a.getComponent<SphereCollider>()->setContactGroups({1, 1});
     engine::GameObject& solid = object("solid", {0, -0.5f, 0});
     body(solid, true);
     sphere(solid, 0.5f, false);
@@ -78,7 +78,7 @@ TEST_F(SceneContacts, GroupsAndIgnoredSolidsFollowTheComponent) {
     EXPECT_EQ(journal.count("b enter solid"), 0);
     EXPECT_EQ(journal.count("a enter solid"), 1);
 
-    a.getComponent<SphereCollider>()->setCollisionGroup(0);
+    a.getComponent<SphereCollider>()->setContactGroups({});
     sensorB.setIgnoresSolids(false);
     frames(2);
     EXPECT_EQ(journal.count("a enter b"), 1);

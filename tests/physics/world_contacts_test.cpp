@@ -208,28 +208,34 @@ TEST_F(WorldContacts, MovingAColliderToAnotherLayerFollowsTheSwitch) {
     EXPECT_EQ(log.phases(), "BEB");
 }
 
-TEST_F(WorldContacts, CollidersOfOneGroupNeverTouchEachOther) {
-    const auto a = addKinematicTrigger(world, {0, 0, 0}, 1.0f);
-    const auto b = addKinematicTrigger(world, {0.5f, 0, 0}, 1.0f);
-    const auto c = addKinematicTrigger(world, {-0.5f, 0, 0}, 1.0f);
-    world.setColliderGroup(a.collider, 7);
-    world.setColliderGroup(b.collider, 7);
-    world.setColliderGroup(c.collider, 8);
-    ContactLog ab(a.collider, b.collider);
-    ContactLog bc(b.collider, c.collider);
-    run(world, {&ab, &bc}, 2);
-    EXPECT_EQ(ab.phases(), "");
-    EXPECT_EQ(bc.phases(), "BS");
+// Followers of one leader ignore each other, and the leader ignores them, whichever side
+// holds the ignoring; an outsider touches them all.
+TEST_F(WorldContacts, ContactGroupsForbidThePairsEitherSideIgnores) {
+    const auto leader = addKinematicTrigger(world, {0, 0, 0}, 1.0f);
+    const auto first = addKinematicTrigger(world, {0.5f, 0, 0}, 1.0f);
+    const auto second = addKinematicTrigger(world, {-0.5f, 0, 0}, 1.0f);
+    const auto outsider = addKinematicTrigger(world, {0, 0.5f, 0}, 1.0f);
+    constexpr std::uint32_t kFollowers = 1u << 3;
+    world.setContactGroups(leader.collider, {0, kFollowers});
+    world.setContactGroups(first.collider, {kFollowers, kFollowers});
+    world.setContactGroups(second.collider, {kFollowers, kFollowers});
+    ContactLog followers(first.collider, second.collider);
+    ContactLog led(leader.collider, first.collider);
+    ContactLog outside(outsider.collider, second.collider);
+    run(world, {&followers, &led, &outside}, 2);
+    EXPECT_EQ(followers.phases(), "");
+    EXPECT_EQ(led.phases(), "");
+    EXPECT_EQ(outside.phases(), "BS");
 
-    // Moving b to c's group swaps which pair may touch; group 0 is no group.
-    world.setColliderGroup(b.collider, 8);
-    EXPECT_EQ(world.colliderGroup(b.collider), 8u);
-    run(world, {&ab, &bc});
-    EXPECT_EQ(ab.phases(), "B");
-    EXPECT_EQ(bc.phases(), "BSE");
-    world.setColliderGroup(c.collider, 0);
-    run(world, {&ab, &bc});
-    EXPECT_EQ(bc.phases(), "BSEB");
+    // Leaving the group ends nothing it did not have and begins what it may now touch.
+    world.setContactGroups(first.collider, {});
+    EXPECT_EQ(world.contactGroups(first.collider), ContactGroups{});
+    run(world, {&followers, &led, &outside});
+    EXPECT_EQ(followers.phases(), "B");
+    EXPECT_EQ(led.phases(), "B");
+    world.setContactGroups(outsider.collider, {0, kFollowers});
+    run(world, {&followers, &led, &outside});
+    EXPECT_EQ(outside.phases(), "BSSE");
 }
 
 TEST_F(WorldContacts, TriggerThatIgnoresSolidsTouchesTriggersOnly) {

@@ -8,6 +8,7 @@
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 
+#include "physics/collider_def.hpp"
 #include "physics/contact_event.hpp"
 #include "physics/ids.hpp"
 #include "physics/layer_matrix.hpp"
@@ -23,7 +24,7 @@ struct ObjectTag {
     BodyId body;          // null for a static collider
     std::uint64_t userData = 0;
     int layer = 0;
-    std::uint32_t group = 0;  // colliders of one non-zero group never touch
+    ContactGroups groups;
     bool trigger = false;
     bool ignoresSolids = false;  // a trigger that touches other triggers only
     bool touches = true;         // false while disabled, and always for a stand-in

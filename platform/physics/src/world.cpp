@@ -200,7 +200,7 @@ ColliderId World::createCollider(const ColliderDef& def) {
     record.tag->body = def.body;
     record.tag->userData = def.userData;
     record.tag->layer = def.layer;
-    record.tag->group = def.group;
+    record.tag->groups = def.groups;
     record.tag->ignoresSolids = def.isTrigger && def.ignoresSolids;
     record.tag->trigger = def.isTrigger;
     record.object = std::make_unique<btRigidBody>(
@@ -293,9 +293,9 @@ bool World::setColliderLayer(ColliderId id, int layer) {
     return true;
 }
 
-std::uint32_t World::colliderGroup(ColliderId id) const {
+ContactGroups World::contactGroups(ColliderId id) const {
     const ColliderRecord* c = impl_->colliders.find(id);
-    return c != nullptr ? c->tag->group : 0;
+    return c != nullptr ? c->tag->groups : ContactGroups{};
 }
 
 bool World::ignoresSolids(ColliderId id) const {
@@ -310,10 +310,10 @@ void World::setIgnoresSolids(ColliderId id, bool ignores) {
     impl_->reenter(*c);
 }
 
-void World::setColliderGroup(ColliderId id, std::uint32_t group) {
+void World::setContactGroups(ColliderId id, const ContactGroups& groups) {
     ColliderRecord* c = impl_->colliders.find(id);
-    if (c == nullptr || c->tag->group == group) return;
-    c->tag->group = group;
+    if (c == nullptr || c->tag->groups == groups) return;
+    c->tag->groups = groups;
     impl_->reenter(*c);
 }
 

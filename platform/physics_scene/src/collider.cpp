@@ -38,10 +38,10 @@ void Collider::setCenter(const glm::vec3& center) {
     shapeChanged();
 }
 
-void Collider::setCollisionGroup(std::uint32_t group) {
-    if (group == group_) return;
-    group_ = group;
-    if (system_ != nullptr && !id_.isNull()) system_->world().setColliderGroup(id_, group);
+void Collider::setContactGroups(const ContactGroups& groups) {
+    if (groups == groups_) return;
+    groups_ = groups;
+    if (system_ != nullptr && !id_.isNull()) system_->world().setContactGroups(id_, groups);
 }
 
 void Collider::setIgnoresSolids(bool ignores) {

@@ -124,7 +124,7 @@ void PhysicsSystem::createWorldCollider(Collider& collider, const Rigidbody* ski
     def.shape = collider.scaledShape(scale);
     def.pose = placementOf(collider, scale);
     def.layer = collider.gameObject().layer();
-    def.group = collider.group_;
+    def.groups = collider.groups_;
     def.ignoresSolids = collider.ignoresSolids_;
     def.isTrigger = collider.isTrigger_;
     def.enabled = wantsContacts(collider);

@@ -85,10 +85,9 @@ class World {
     [[nodiscard]] int colliderLayer(ColliderId id) const;
     // Returns false, changing nothing, for a layer out of range.
     bool setColliderLayer(ColliderId id, int layer);
-    [[nodiscard]] std::uint32_t colliderGroup(ColliderId id) const;
-    // Colliders of one non-zero group never touch each other; 0 is no group. The contacts the
-    // new group forbids end after the next step, those it allows begin then.
-    void setColliderGroup(ColliderId id, std::uint32_t group);
+    [[nodiscard]] ContactGroups contactGroups(ColliderId id) const;
+    // The contacts the new groups forbid end after the next step, those they allow begin then.
+    void setContactGroups(ColliderId id, const ContactGroups& groups);
     [[nodiscard]] bool ignoresSolids(ColliderId id) const;
     // A trigger that ignores solids touches other triggers only (no effect on a solid). Takes
     // effect like a change of group.

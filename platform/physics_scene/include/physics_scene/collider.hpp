@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/component.hpp"
+#include "physics/collider_def.hpp"
 #include "physics/ids.hpp"
 #include "physics/pose.hpp"
 #include "physics/shape.hpp"
@@ -43,11 +44,10 @@ class Collider : public engine::Component {
     // Where the shape sits in the world (a capsule's axis along the pose's Y), as of the last
     // physics step or placement.
     [[nodiscard]] Pose worldPose() const;
-    // Colliders of one non-zero group never touch each other, whatever their layers; 0 is no
-    // group. A change takes effect at the next physics step: contacts it forbids end, those it
-    // allows begin.
-    [[nodiscard]] std::uint32_t collisionGroup() const { return group_; }
-    void setCollisionGroup(std::uint32_t group);
+    // The contact groups that refine the layers (see ContactGroups). A change takes effect at
+    // the next physics step: contacts it forbids end, those it allows begin.
+    [[nodiscard]] const ContactGroups& contactGroups() const { return groups_; }
+    void setContactGroups(const ContactGroups& groups);
     // A trigger that ignores solids touches other triggers only; like a group, from the next
     // physics step on.
     [[nodiscard]] bool ignoresSolids() const { return ignoresSolids_; }
@@ -81,7 +81,7 @@ class Collider : public engine::Component {
     bool isTrigger_ = false;
     glm::vec3 center_{0.0f};
     bool enabledInData_ = true;
-    std::uint32_t group_ = 0;
+    ContactGroups groups_;
     bool ignoresSolids_ = false;
 
     // Kept by the PhysicsSystem.
