@@ -4,6 +4,7 @@ The splash scene, the scene "Loading" with its loading overlay and the music pla
 interface sound player the menu's controls play through, and the spinner template of the
 launcher's connecting indicator. Written by scripts/make_data.py (write_boot_data).
 """
+from make_data import obj, rect
 
 # The push service account's application id: a configuration value of the publisher's
 # account, read by the splash script.
@@ -26,21 +27,6 @@ COLOURS = {
 }
 
 
-def _rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}
-
-
-def _obj(name, components=(), children=(), **extra):
-    o = {"name": name}
-    o.update(extra)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
 def _image(colour, **fields):
     return dict({"type": "Image", "color": colour, "raycastTarget": False}, **fields)
 
@@ -56,24 +42,24 @@ def _canvas(sort_order):
 
 
 def _backdrop(colour):
-    return _obj("Backdrop", [_rect((0, 0), (1, 1)), _image(colour)])
+    return obj("Backdrop", [rect((0, 0), (1, 1)), _image(colour)])
 
 
 def _title(anchor_y, size):
     """The game's name with a drop shadow."""
     at = (0.5, anchor_y)
-    return _obj("Title", [_rect(at, at, (0, 0), (900, size * 1.4))], [
-        _obj("Shadow", [_rect((0, 0), (1, 1), (6, -6)), _text("BRAWL", size, COLOURS["shadow"])]),
-        _obj("Name", [_rect((0, 0), (1, 1)), _text("BRAWL", size, COLOURS["title"])]),
+    return obj("Title", [rect(at, at, (0, 0), (900, size * 1.4))], [
+        obj("Shadow", [rect((0, 0), (1, 1), (6, -6)), _text("BRAWL", size, COLOURS["shadow"])]),
+        obj("Name", [rect((0, 0), (1, 1)), _text("BRAWL", size, COLOURS["title"])]),
     ])
 
 
 def loader_anime(name="LoaderAnime", anchor=(0.5, 0.5), pos=(0, 0)):
     """The connecting spinner: a small dot orbiting the centre once StartLoaderAnimation runs.
     Its own space is scaled so that the default radius of 1 is SPINNER_SCALE canvas units."""
-    spark = _obj("Particles", [_rect((0.5, 0.5), (0.5, 0.5), (0, 0), (0.35, 0.35)),
+    spark = obj("Particles", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (0.35, 0.35)),
                                _image(COLOURS["spark"], sprite="Knob")], active=False)
-    return _obj(name, [_rect(anchor, anchor, pos, (1, 1)),
+    return obj(name, [rect(anchor, anchor, pos, (1, 1)),
                        {"type": "LoaderAnime", "speed": 180.0, "radius": 1.0,
                         "particles": "Particles"}],
                 [spark], scale=[SPINNER_SCALE, SPINNER_SCALE, 1])
@@ -81,20 +67,20 @@ def loader_anime(name="LoaderAnime", anchor=(0.5, 0.5), pos=(0, 0)):
 
 def splash_scene():
     return {"objects": [
-        _obj("SplashCanvas", [_canvas(200), _rect((0, 0), (1, 1))], [
+        obj("SplashCanvas", [_canvas(200), rect((0, 0), (1, 1))], [
             _backdrop(COLOURS["splash"]),
             _title(0.58, 150),
-            _obj("Tagline", [_rect((0.5, 0.36), (0.5, 0.36), (0, 0), (900, 60)),
+            obj("Tagline", [rect((0.5, 0.36), (0.5, 0.36), (0, 0), (900, 60)),
                              _text("punch, grab, throw!", 40, COLOURS["tagline"])]),
         ]),
-        _obj("Splash", [{"type": "splashScript", "pushAppId": PUSH_APP_ID}]),
+        obj("Splash", [{"type": "splashScript", "pushAppId": PUSH_APP_ID}]),
     ]}
 
 
 def music_player():
     """The music player: it survives scene changes, so the copy each return to "Loading"
     brings removes itself."""
-    return _obj("Music", [
+    return obj("Music", [
         {"type": "AudioSource", "playOnAwake": False, "loop": True, "volume": 0.0},
         {"type": "MusicController", "audioSource": "Music", "musics": MUSIC_TRACKS},
     ])
@@ -103,7 +89,7 @@ def music_player():
 def sound_player():
     """The interface sounds the menu's controls play (PlayButton, PlayStart, PlayBuild,
     PlayBuildFail on the object "Sounds")."""
-    return _obj("Sounds", [
+    return obj("Sounds", [
         {"type": "AudioSource", "playOnAwake": False},
         {"type": "SoundController", "audioSource": "Sounds", "buttonSound": "button",
          "startSound": "start", "buildSound": "build", "buildFailSound": "buildFail"},
@@ -115,15 +101,15 @@ def loading_scene():
     and the music player."""
     bar_at = (0.5, 0.28)
     return {"objects": [
-        _obj("LoadingCanvas", [_canvas(100), _rect((0, 0), (1, 1)),
+        obj("LoadingCanvas", [_canvas(100), rect((0, 0), (1, 1)),
                                {"type": "Loading", "bar": "Bar"}], [
             _backdrop(COLOURS["loading"]),
             _title(0.6, 120),
-            _obj("Track", [_rect(bar_at, bar_at, (0, 0), (BAR_WIDTH + 12, 42)),
+            obj("Track", [rect(bar_at, bar_at, (0, 0), (BAR_WIDTH + 12, 42)),
                            _image(COLOURS["track"], sprite="UISprite")]),
-            _obj("Bar", [_rect(bar_at, bar_at, (-BAR_WIDTH / 2, 0), (0, 30), (0, 0.5)),
+            obj("Bar", [rect(bar_at, bar_at, (-BAR_WIDTH / 2, 0), (0, 30), (0, 0.5)),
                          _image(COLOURS["bar"], sprite="UISprite")]),
-            _obj("Hint", [_rect(bar_at, bar_at, (0, -60), (900, 40)),
+            obj("Hint", [rect(bar_at, bar_at, (0, -60), (900, 40)),
                           _text("LOADING", 28, COLOURS["tagline"])]),
         ]),
         music_player(),

@@ -65,13 +65,18 @@ std::optional<glm::vec2> whiteCentre(const Picture& p, glm::vec2 centre, float r
     return sum / static_cast<float>(n);
 }
 
-TEST(BootPicture, TheSplashFillsTheScreenAndTheBarDoublesFromHalfToFull) {
-    if (!displayShown()) GTEST_SKIP() << "no display";
+class BootPicture : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!displayShown()) GTEST_SKIP() << "no display";
+        ASSERT_TRUE(picture.open(d));
+    }
     MatchLab lab;
     GameDevice& d = lab.add("Ann");
     Picture picture;
-    ASSERT_TRUE(picture.open(d));
+};
 
+TEST_F(BootPicture, TheSplashFillsTheScreenAndTheBarDoublesFromHalfToFull) {
     GameDevice& splash = lab.add("Sam");
     splash.device.scenes().loadScene("Splash");
     tick(splash, 1);
@@ -93,12 +98,7 @@ TEST(BootPicture, TheSplashFillsTheScreenAndTheBarDoublesFromHalfToFull) {
     EXPECT_NEAR(static_cast<float>(picture.share(bar)) / halfBar, Loading::kFull / half, 0.2f);
 }
 
-TEST(BootPicture, TheSpinnersDotOrbitsItsCentre) {
-    if (!displayShown()) GTEST_SKIP() << "no display";
-    MatchLab lab;
-    GameDevice& d = lab.add("Ann");
-    Picture picture;
-    ASSERT_TRUE(picture.open(d));
+TEST_F(BootPicture, TheSpinnersDotOrbitsItsCentre) {
     d.device.scenes().setAsyncReadSeconds(60.0f);
     lab.boot(d);
     engine::GameObject* canvas = d.device.find("LoadingCanvas");
