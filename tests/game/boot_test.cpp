@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/audio_system.hpp"
+#include "audio/recording_backend.hpp"
 #include "frontend/music_controller.hpp"
 #include "match/loading.hpp"
 #include "match/splash_script.hpp"
@@ -134,9 +136,9 @@ TEST(LoadingCurtain, OverAnotherSceneTheBarGrowsAbout13UnitsAFrameAt30FramesPerS
 }
 
 // Two players from the splash into one match: each device's overlay is the curtain over the
-// match scene until play starts, and outlives it; the music player too. The one who leaves
-// goes back through "Loading", whose new overlay and music player copy replace nothing the
-// other player sees, and whose copy of the music player removes itself.
+// match scene until play starts, and outlives it; the music player too. The one knocked out
+// goes back through "Loading", whose new overlay replaces the old one and whose copy of the
+// music player removes itself, leaving the music playing; the other player's match goes on.
 TEST(BootChain, TwoPlayersFromTheSplashToAMatchAndOneBackToTheMenu) {
     MatchLab lab;
     GameDevice& ann = lab.add("Ann", 2);
@@ -168,9 +170,15 @@ TEST(BootChain, TwoPlayersFromTheSplashToAMatchAndOneBackToTheMenu) {
     const std::string track = player->audioSource->clip.name;
     EXPECT_TRUE(player->audioSource->isPlaying());
 
-    ann.match()->dd();  // leaves, as after a knock-out
+    // Knocked out: the closing piece sounds over the music, and four seconds later the device
+    // leaves for "Loading".
+    ann.ownHuman()->Health = 0.0f;
     lab.frame();
-    ASSERT_EQ(sceneOf(ann), kLoading);
+    auto* out = dynamic_cast<audio::RecordingBackend*>(
+        &ann.device.findSystem<audio::AudioSystem>()->backend());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->voicesPlaying("end"), 1u);
+    ASSERT_TRUE(lab.runUntil([&] { return sceneOf(ann) == kLoading; }, 5 * 60));
     lab.frame();
     EXPECT_NE(Loading::instance(ann.device), firstOverlay[0]);
     EXPECT_EQ(rootsNamed(ann, "LoadingCanvas"), 1);  // the earlier overlay went
