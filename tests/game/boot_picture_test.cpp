@@ -24,12 +24,14 @@ struct Picture {
     std::vector<std::uint8_t> rgba;
     glm::ivec2 size{0};
 
+    // Opens the window and draws a first frame, which starts the GL driver's own machinery.
     bool open(GameDevice& d) {
         desktop::WindowSettings window;
         window.hidden = true;
         window.logger = d.log.logger;
         const desktop::SystemStartUp quiet;
-        return client.open(window).ok().isOk();
+        if (!client.open(window).ok().isOk()) return false;
+        return take(d);
     }
     bool take(GameDevice& d) {
         if (!client.pumpEvents(d.device)) return false;
