@@ -4,11 +4,13 @@
 
 #include "anim/animator.hpp"
 #include "engine/instance_slot.hpp"
+#include "frontend/music_controller.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_modes.hpp"
 #include "match/loading.hpp"
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
+#include "match/scene_names.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "match/ui_text.hpp"
@@ -28,11 +30,16 @@ netsync::NetworkSystem* networkOf(engine::Device& device) {
     return device.findSystem<netsync::NetworkSystem>();
 }
 
-// The music player arrives with the front end's music controller; until then the launcher's
-// cues have nothing to play.
-void stopMusic(engine::Device&) {}
-void playSearchMusic(engine::Device&) {}
-void playMatchMusic(engine::Device&) {}
+// The music player survives scene changes; a device without one plays no music.
+void stopMusic(engine::Device& device) {
+    if (MusicController* music = MusicController::instance(device)) music->StopMusic();
+}
+void playSearchMusic(engine::Device& device) {
+    if (MusicController* music = MusicController::instance(device)) music->PlaySearch();
+}
+void playMatchMusic(engine::Device& device) {
+    if (MusicController* music = MusicController::instance(device)) music->PlayMusic();
+}
 }  // namespace
 
 Launcher* Launcher::instance(engine::Device& device) {
@@ -211,7 +218,7 @@ engine::Routine Launcher::waitTimer() {
     }
     co_await engine::WaitForSeconds{kWaitSeconds};
     net::Client* c = client();
-    if (device().scenes().activeSceneName() != kMenuScene || c == nullptr || !c->isInRoom())
+    if (device().scenes().activeSceneName() != scene_names::kMenu || c == nullptr || !c->isInRoom())
         co_return;
     if (!c->isMasterClient()) {
         device().log().info("CLIENT");
@@ -292,7 +299,7 @@ bool backAtMenuAfterMatch(engine::Device& device) {
     const Launcher* launcher = Launcher::instance(device);
     return device.state<LaunchCount>().launches > 0 && launcher != nullptr && launcher->started() &&
            launcher->state() == LauncherState::Idle &&
-           device.scenes().activeSceneName() == Launcher::kMenuScene;
+           device.scenes().activeSceneName() == scene_names::kMenu;
 }
 
 void registerLauncher(engine::Registry& registry, netsync::RpcTable& rpcs) {

@@ -36,8 +36,6 @@ class Launcher : public engine::Component, public net::ClientListener {
   public:
     static constexpr float kWaitSeconds = 4.0f;
     static constexpr std::uint8_t kRoomSize = 4;
-    // The scene this component lives in; a wait that ends elsewhere sends nothing.
-    static constexpr const char* kMenuScene = "Match-Launcher";
 
     // Per device: the launcher of the open menu, or null.
     static Launcher* instance(engine::Device& device);

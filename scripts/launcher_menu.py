@@ -8,18 +8,18 @@ NAME_FIELD_CALLS.
 """
 
 LAUNCHER_VIEW = 2  # the launcher's scene view; the match scenes' registry view is 1
-PLAY_CALLS = [{"target": "Launcher", "method": "Connect"}]
+PLAY_CALLS = [{"target": "Launcher", "method": "Connect"},
+              {"target": "LoaderAnime", "method": "StartLoaderAnimation"}]
 NAME_FIELD_CALLS = [{"target": "NameField", "method": "SetPlayerName"}]
 
 
 def launcher_objects(control_panel="ControlPanel"):
+    import boot_scenes
     import make_data as md
 
-    mid = (0.5, 0.5)
     feedback = md.label("FeedbackText", "", (0.5, 0), (0, 150), (900, 220), 24, "LowerCenter")
-    spinner = md.obj("LoaderAnime", [md.rect(mid, mid, (0, -150), (60, 60)),
-                                     md.comp("Image", sprite="Ring", color=[1, 1, 1, 1])],
-                     active=False)
+    # Shown by the launcher while it connects; Play starts its turning.
+    spinner = dict(boot_scenes.loader_anime("LoaderAnime", (0.5, 0.5), (0, -150)), active=False)
     canvas = md.obj("LauncherCanvas",
                     [md.comp("Canvas", scaleMode="ScaleWithScreenSize",
                              referenceResolution=[1280, 720], sortOrder=10),

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_source.hpp"
+#include "frontend/music_controller.hpp"
 #include "match/launcher.hpp"
 #include "match/match_record.hpp"
 #include "match/play_stand_in.hpp"
@@ -19,6 +21,12 @@ constexpr int kSecond = 60;  // frames
 
 Launcher* launcherOf(GameDevice& d) {
     return Launcher::instance(d.device);
+}
+// What the music player plays, "-" when silent.
+std::string music(GameDevice& d) {
+    MusicController* player = MusicController::instance(d.device);
+    audio::AudioSource* source = player ? player->audioSource.get() : nullptr;
+    return source && source->isPlaying() ? source->clip.name : "-";
 }
 std::string feedback(GameDevice& d) {
     return launcherOf(d) ? labelOf(launcherOf(d)->feedbackText.get()) : "";
@@ -41,7 +49,11 @@ GameDevice& atIdleMenu(MatchLab& lab, const std::string& name, int humans = 1) {
 
 TEST(Launcher, ASoloPlayerWaitsFourSecondsThenLaunchesForOneWithSixBots) {
     MatchLab lab;
-    GameDevice& solo = atIdleMenu(lab, "Sam");
+    GameDevice& solo = lab.add("Sam");
+    prefs(solo.device).setInt(settings_keys::kMusic, 1);
+    MenuPlayPresses::of(solo.device).remaining = 0;
+    lab.boot(solo);
+    ASSERT_TRUE(lab.runUntil([&] { return atMenu(solo); }));
     EXPECT_EQ(solo.statics().userCount, 4) << "the room size until a launch says otherwise";
     ASSERT_TRUE(pressPlay(solo.device));
     ASSERT_TRUE(lab.runUntil([&] { return solo.client().isInRoom(); }));
@@ -51,6 +63,7 @@ TEST(Launcher, ASoloPlayerWaitsFourSecondsThenLaunchesForOneWithSixBots) {
               "\n<Color=Green>OnJoinedRoom</Color> with 1 Player(s)");
     EXPECT_TRUE(solo.log.contains("We load the 'Room for 1' "));
     EXPECT_TRUE(launcherOf(solo)->loaderAnime->activeSelf());
+    EXPECT_EQ(music(solo), "search");
     const std::string room = solo.client().room()->name;
     launcherOf(solo)->Connect();  // a second press does not start over
     lab.frames(static_cast<int>(Launcher::kWaitSeconds) * kSecond - 10);
@@ -63,6 +76,8 @@ TEST(Launcher, ASoloPlayerWaitsFourSecondsThenLaunchesForOneWithSixBots) {
     EXPECT_TRUE(solo.log.contains("Send Launch Command"));
     EXPECT_EQ(solo.statics().userCount, 1);
     EXPECT_EQ(solo.bots(), 6);
+    EXPECT_NE(music(solo), "search") << "the match music";
+    EXPECT_NE(music(solo), "-");
     EXPECT_FALSE(solo.client().room()->open);
     EXPECT_FALSE(solo.client().room()->visible);
 }
