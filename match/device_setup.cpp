@@ -17,6 +17,7 @@
 #include "match/score_manager.hpp"
 #include "match/score_sheet.hpp"
 #include "match/target_indicator.hpp"
+#include "match/ui_theme.hpp"
 #include "nav/navigation_system.hpp"
 #include "netsync/network_system.hpp"
 #include "physics_scene/physics_system.hpp"
@@ -32,6 +33,7 @@ void registerGameTypes(engine::Registry& registry) {
     registerLoading(registry);
     registerScoreManager(registry);
     registerPlayerUI(registry);
+    registerUiTheme(registry);
     registerTargetIndicator(registry);
     registerQuickMatch(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <SDL.h>
@@ -82,6 +83,8 @@ struct Client::Impl {
     engine::Status startDrawing();
     void startImGui();
     void loadFonts();
+    void addFontSizes(const std::string& file, std::vector<ImFont*>& out);
+    std::optional<glm::vec2> hoverPixel() const;
     void updateGeometry();
     void shutdown();
     void drawOverlay();
@@ -148,16 +151,25 @@ void Client::Impl::loadFonts() {
         fonts.bySize.push_back(io.Fonts->AddFontDefault());
         return;
     }
+    addFontSizes(file, fonts.bySize);
+    // A named face has no known bold cut: its bold texts use the face itself.
+    if (settings.fontFile.empty()) addFontSizes(BRAWL_UI_BOLD_FONT, fonts.boldBySize);
+    if (fonts.bySize.empty()) {
+        log->warn("UI font '{}' unreadable: texts use the built-in bitmap font", file);
+        fonts.bySize.push_back(io.Fonts->AddFontDefault());
+    }
+}
+
+void Client::Impl::addFontSizes(const std::string& file, std::vector<ImFont*>& out) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored)) return;
+    ImGuiIO& io = ImGui::GetIO();
     for (const float size : kFontSizes) {
         ImFontConfig config;
         config.OversampleH = 2;
         config.OversampleV = 1;
         if (ImFont* font = io.Fonts->AddFontFromFileTTF(file.c_str(), size, &config, kGlyphRanges))
-            fonts.bySize.push_back(font);
-    }
-    if (fonts.bySize.empty()) {
-        log->warn("UI font '{}' unreadable: texts use the built-in bitmap font", file);
-        fonts.bySize.push_back(io.Fonts->AddFontDefault());
+            out.push_back(font);
     }
 }
 
@@ -199,6 +211,7 @@ void Client::Impl::shutdown() {
     }
     uiRenderer.reset();
     fonts.bySize.clear();
+    fonts.boldBySize.clear();
     scene.reset();
     target.reset();
     gamepad.reset();
@@ -254,6 +267,15 @@ void Client::Impl::drawOverlay() {
                     input.controllerConnected ? ", controller" : "");
     }
     ImGui::End();
+}
+
+// The mouse over the window with no button held, in the UI's pixels (y up).
+std::optional<glm::vec2> Client::Impl::hoverPixel() const {
+    if (SDL_GetMouseFocus() != window) return std::nullopt;
+    int x = 0;
+    int y = 0;
+    if (SDL_GetMouseState(&x, &y) != 0) return std::nullopt;
+    return geometry.toPixels(static_cast<float>(x), static_cast<float>(y));
 }
 
 Client::Client() : impl_(std::make_unique<Impl>()) {}
@@ -364,9 +386,9 @@ void Client::draw(engine::Device& device) {
     if (const ui::UiSystem* ui = device.findSystem<ui::UiSystem>()) {
         const float pointsPerPixel = static_cast<float>(d.geometry.points.x) / d.geometry.pixels.x;
         const double seconds = std::chrono::duration<double>(Clock::now() - d.started).count();
-        d.stats.uiGraphics =
-            d.uiRenderer->draw(*ui, *ImGui::GetBackgroundDrawList(),
-                               static_cast<float>(d.target->height()), pointsPerPixel, seconds);
+        d.stats.uiGraphics = d.uiRenderer->draw(*ui, *ImGui::GetBackgroundDrawList(),
+                                                static_cast<float>(d.target->height()),
+                                                pointsPerPixel, seconds, d.hoverPixel());
     }
     if (d.overlay) d.drawOverlay();
     ImGui::Render();

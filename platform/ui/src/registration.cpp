@@ -25,7 +25,10 @@ engine::Registry::Builder<T>& graphicFields(engine::Registry::Builder<T>& type) 
 
 template <class T>
 engine::Registry::Builder<T>& selectableFields(engine::Registry::Builder<T>& type) {
-    return type.template field<bool>("interactable", &T::interactable);
+    return type.template field<bool>("interactable", &T::interactable)
+        .template field<glm::vec4>("hoverTint", &T::hoverTint)
+        .template field<glm::vec4>("pressedTint", &T::pressedTint)
+        .template field<glm::vec4>("disabledTint", &T::disabledTint);
 }
 
 }  // namespace
@@ -54,12 +57,16 @@ void registerUi(engine::Registry& registry) {
         .field("sprite", &Image::sprite)
         .field("imageType", &Image::type)
         .field("fillMethod", &Image::fillMethod)
-        .field("fillAmount", &Image::fillAmount_);
+        .field("fillAmount", &Image::fillAmount_)
+        .field("cornerRadius", &Image::cornerRadius);
     auto text = registry.add<Text>("Text");
     graphicFields(text)
         .field("text", &Text::text)
         .field("fontSize", &Text::fontSize)
-        .field("alignment", &Text::alignment);
+        .field("alignment", &Text::alignment)
+        .field("bold", &Text::bold)
+        .field("outlineWidth", &Text::outlineWidth)
+        .field("outlineColor", &Text::outlineColor);
 
     auto button = registry.add<Button>("Button");
     selectableFields(button).field("onClick", &Button::onClick);
