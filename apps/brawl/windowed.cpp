@@ -29,7 +29,7 @@ int runWindowed(engine::Device& device, const Options& options) {
     const bool screenshot = !options.screenshot.empty();
     desktop::WindowSettings window;
     window.hidden = screenshot;
-    window.developerOverlay = !screenshot;
+    window.developerOverlay = options.overlay;
     window.logger = device.logger();
     desktop::Client client;
     if (auto status = client.open(window); !status) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -162,6 +163,31 @@ TEST_F(WindowTest, AScreenshotIsThePictureAsAPng) {
     stbi_image_free(read);
     std::filesystem::remove(path);
     EXPECT_FALSE(client.screenshot("/nonexistent-folder/shot.png"));
+}
+
+// The frame figures are a developer's view: off until F1, and off again on the next F1.
+TEST_F(WindowTest, TheFrameFiguresShowOnlyAfterF1) {
+    const glm::vec2 corner(40.0f, static_cast<float>(kHeight) - 20.0f);  // top left
+    const auto pressF1 = [] {
+        SDL_Event f1{};
+        f1.type = SDL_KEYDOWN;
+        f1.key.keysym.sym = SDLK_F1;
+        ASSERT_EQ(SDL_PushEvent(&f1), 1);
+    };
+    frames(2);
+    EXPECT_FALSE(client.overlayShown());
+    const Rgb plain = at(corner);
+    pressF1();
+    frames(2);
+    EXPECT_TRUE(client.overlayShown());
+    const Rgb shown = at(corner);
+    EXPECT_GT(std::abs(shown.r - plain.r) + std::abs(shown.g - plain.g) +
+                  std::abs(shown.b - plain.b),
+              60)
+        << describe(shown) << " over " << describe(plain);
+    pressF1();
+    frames(2);
+    EXPECT_FALSE(client.overlayShown());
 }
 
 TEST_F(WindowTest, PushedEventsReachTheUiAndTheBackKey) {

@@ -457,6 +457,10 @@ const FrameStats& Client::stats() const {
     return impl_->stats;
 }
 
+bool Client::overlayShown() const {
+    return impl_->overlay;
+}
+
 glm::ivec2 Client::drawableSize() const {
     return impl_->geometry.pixels;
 }

@@ -91,6 +91,8 @@ class Client {
     void installHaptics(engine::Device& device);
 
     const FrameStats& stats() const;
+    // The frame figures are shown (WindowSettings::developerOverlay, then F1).
+    bool overlayShown() const;
     glm::ivec2 drawableSize() const;
 
   private:
