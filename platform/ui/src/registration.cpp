@@ -11,6 +11,7 @@
 #include "ui/slider.hpp"
 #include "ui/text.hpp"
 #include "ui/toggle.hpp"
+#include "ui/tween.hpp"
 #include "ui/ui_system.hpp"
 #include "ui_codecs.hpp"
 
@@ -67,6 +68,10 @@ void registerUi(engine::Registry& registry) {
         .field("bold", &Text::bold)
         .field("outlineWidth", &Text::outlineWidth)
         .field("outlineColor", &Text::outlineColor);
+
+    registry.add<Tween>("Tween")
+        .field("scaleKeys", &Tween::scaleKeys)
+        .field("alphaKeys", &Tween::alphaKeys);
 
     auto button = registry.add<Button>("Button");
     selectableFields(button).field("onClick", &Button::onClick);
