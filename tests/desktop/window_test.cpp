@@ -190,6 +190,43 @@ TEST_F(WindowTest, TheFrameFiguresShowOnlyAfterF1) {
     EXPECT_FALSE(client.overlayShown());
 }
 
+// F11 and the game both choose full screen; the cursor hides when the game asks; the focus
+// is reported to the game.
+TEST_F(WindowTest, TheWindowFollowsFullScreenCursorAndFocus) {
+    const auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    frames(1);
+    EXPECT_FALSE(client.fullScreen());
+    push(f11);
+    frames(1);
+    EXPECT_TRUE(device->facts().fullScreen);
+    EXPECT_TRUE(client.fullScreen());
+    EXPECT_EQ(client.windowSize(), glm::ivec2(kWidth, kHeight));  // the size to come back to
+    device->facts().fullScreen = false;
+    frames(1);
+    EXPECT_FALSE(client.fullScreen());
+
+    device->facts().pointerHidden = true;
+    frames(1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    device->facts().pointerHidden = false;
+    frames(1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    frames(1);
+    EXPECT_FALSE(device->facts().windowFocused);
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(focus);
+    frames(1);
+    EXPECT_TRUE(device->facts().windowFocused);
+}
+
 TEST_F(WindowTest, PushedEventsReachTheUiAndTheBackKey) {
     frames(1);
     int clicks = 0;
