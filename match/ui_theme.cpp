@@ -107,13 +107,19 @@ class ThemeReader {
             s.fontSize =
                 value.is_string() ? theme_.fontSize(value.get<std::string>()) : std::nullopt;
             if (!s.fontSize) complain(path, "the name of a size of \"fontSizes\"");
+        } else if (key == "shape") {
+            if (!value.is_string() || !engine::DataFiles::isSafeName(value.get<std::string>()))
+                return complain(path, "a sprite name");
+            s.shape = value.get<std::string>();
         } else if (key == "outlineWidth") {
             s.outlineWidth = number(value, path, 0.0f, 16.0f).value_or(0.0f);
         } else if (key == "rounded" || key == "bold" || key == "states") {
             if (!value.is_boolean()) return complain(path, "a boolean");
             (key == "rounded" ? s.rounded : key == "bold" ? s.bold : s.states) = value.get<bool>();
         } else {
-            complain(path, "one of fill, rounded, text, font, bold, outline, outlineWidth, states");
+            complain(
+                path,
+                "one of fill, rounded, shape, text, font, bold, outline, outlineWidth, states");
         }
     }
 
@@ -128,6 +134,7 @@ T* componentOf(engine::GameObject& element) {
 
 void dressImage(const UiStyle& s, float corner, ui::Image& image) {
     if (s.fill) image.color = *s.fill;
+    if (!s.shape.empty()) image.sprite = s.shape;
     if (!s.rounded) return;
     image.sprite = kRoundedSprite;
     image.cornerRadius = corner;

@@ -21,6 +21,7 @@ class GameObject;
 struct UiStyle {
     std::optional<glm::vec4> fill;  // the image's colour
     bool rounded = false;           // the image becomes a rounded shape of the theme's corners
+    std::string shape;              // or this sprite (a built-in shape such as "Circle")
     std::optional<glm::vec4> text;  // the text's colour
     std::optional<int> fontSize;    // canvas units at the reference resolution
     bool bold = false;

@@ -16,10 +16,17 @@ STYLES = [
     (r"ScoreText\d+", "rowText"),
     (r"EndGameUI", "panel"),
     (r"EndName\d+", "endName"),
+    (r"EndColor\d+", "swatch"),
     (r"EndPoints\d+", "endPoints"),
     (r"CloseButton", "button"),
     (r"CloseText", "buttonText"),
     (r"WinTitle|TimeTitle|DeathTitle", "title"),
+    (r"TimePanel|KillPanel|DeathUI|Tutorial|FirstTutorial\d|WaitCanvas", "panel"),
+    (r"gameTime|KillText|WaitText", "heading"),
+    (r"TutorialHint|Tutorial\dText", "body"),
+    (r"HealthBar", "healthBar"),
+    (r"KillPop", "notice"),
+    (r"IndicatorCount", "hudText"),
 ]
 
 
@@ -256,9 +263,18 @@ def dress_pops(hud):
     hud["children"] = children + list(badges.values())
 
 
+def dress_labels(hud):
+    """The name and the group size: bold, outlined, in the fighter's own colour."""
+    for block in hud.get("children", []):
+        if block["name"] == "Top":
+            for label in block.get("children", []):
+                label["components"].append({"type": "Themed", "style": "hudText"})
+
+
 def restyle_huds(data):
     for name in ("PlayerUI", "PlayerUIArena"):
         path = data / "templates" / f"{name}.json"
         hud = json.loads(path.read_text())
         dress_pops(hud)
+        dress_labels(hud)
         path.write_text(json.dumps(hud, indent=1) + "\n")

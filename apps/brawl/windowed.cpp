@@ -13,6 +13,9 @@
 
 namespace {
 constexpr float kFixedFrameTime = 1.0f / 60.0f;
+// A screenshot run draws its last few frames only: the game never waits on drawing, and
+// software rendering of every frame would make a long run crawl.
+constexpr int kScreenshotFramesDrawn = 3;
 
 void feedGameInput(engine::Device& device, const desktop::FrameInput& input) {
     if (input.backPressed) pressBackKey(device);
@@ -53,7 +56,7 @@ int runWindowed(engine::Device& device, const Options& options) {
         }
         feedGameInput(device, client.input());
         device.tick(screenshot ? kFixedFrameTime : client.frameDelta());
-        client.draw(device);
+        if (!screenshot || frames - i <= kScreenshotFramesDrawn) client.draw(device);
         if (!screenshot) client.present();
         if (!device.data().faults().empty()) break;  // reported when the run finishes
     }

@@ -68,6 +68,7 @@ TEST(UiTheme, AFaultyEntryIsRefusedNamingItsField) {
         {R"({"styles": {"panel": {"rounded": 1}}})", "styles.panel.rounded: expected a boolean"},
         {R"({"styles": {"panel": {"glitter": true}}})", "styles.panel.glitter: expected one of"},
         {R"({"styles": {"panel": 3}})", "styles.panel: expected an object"},
+        {R"({"styles": {"panel": {"shape": "../x"}}})", "styles.panel.shape: expected a sprite"},
         {R"({"buttonStates": {"hover": [1, 1]}})", "buttonStates.hover: expected [r, g, b, a]"},
     };
     for (const Case& c : cases) {
