@@ -9,7 +9,8 @@ import math
 import pathlib
 import re
 
-# Object name (a full match) -> the theme style its element wears.
+# Object name, or its path of names from the file's root (a full match) -> the theme style its
+# element wears.
 STYLES = [
     (r"Canvas", "canvas"),
     (r"ScoreRow\d+", "row"),
@@ -27,26 +28,28 @@ STYLES = [
     (r"HealthBar", "healthBar"),
     (r"KillPop", "notice"),
     (r"IndicatorCount", "hudText"),
+    (r".*/Joystick/Base(/Handle)?", "round"),
 ]
 
 
-def style_of(name):
+def style_of(name, path):
     for pattern, style in STYLES:
-        if re.fullmatch(pattern, name):
+        if re.fullmatch(pattern, name) or re.fullmatch(pattern, path):
             return style
     return None
 
 
-def dress(o):
+def dress(o, parent=""):
     """Gives the object, and every object below it, the style its name asks for."""
-    style = style_of(o.get("name", ""))
+    path = parent + "/" + o.get("name", "")
+    style = style_of(o.get("name", ""), path)
     components = o.setdefault("components", [])
     if style and not any(c["type"] == "Themed" for c in components):
         components.append({"type": "Themed", "style": style})
     if not components:
         del o["components"]
     for child in o.get("children", []):
-        dress(child)
+        dress(child, path)
 
 
 def restyle_file(path):
