@@ -1,13 +1,36 @@
 """The looks of the generated scenes and templates: which theme style each UI element wears
-(data/ui/theme.json defines the styles) and the arena's edge guards.
+(data/ui/theme.json defines the styles), the pops over the fighters, the effects, the
+fighters' faces and stun stars, and the arena's edge guards.
 
 make_data.py calls restyle() once it has written its files; the layouts stay there, the looks
-are decided here by object name.
+are decided here, by object name.
 """
 import json
 import math
 import pathlib
 import re
+
+
+def write_json(path, content):
+    path.write_text(json.dumps(content, indent=1) + "\n")
+
+
+def rewrite(path, change):
+    content = json.loads(path.read_text())
+    change(content)
+    write_json(path, content)
+
+
+def set_everywhere(o, component_type, field, value):
+    """Sets a field of every component of one type in the object and below it."""
+    for c in o.get("components", []):
+        if c["type"] == component_type:
+            c[field] = value
+    for child in o.get("children", []):
+        set_everywhere(child, component_type, field, value)
+
+
+# ---- theme styles -----------------------------------------------------------------------
 
 # Object name, or its path of names from the file's root (a full match) -> the theme style its
 # element wears.
@@ -57,7 +80,7 @@ def restyle_file(path):
     roots = content["objects"] if "objects" in content else [content]
     for o in roots:
         dress(o)
-    path.write_text(json.dumps(content, indent=1) + "\n")
+    write_json(path, content)
 
 
 # ---- the arena's edges -----------------------------------------------------------------
@@ -87,9 +110,7 @@ def guard_edges(scene):
 
 def guard_match_scenes(data):
     for path in sorted((data / "scenes").glob("*.json")):
-        scene = json.loads(path.read_text())
-        guard_edges(scene)
-        path.write_text(json.dumps(scene, indent=1) + "\n")
+        rewrite(path, guard_edges)
 
 
 # ---- effects ----------------------------------------------------------------------------
@@ -131,15 +152,6 @@ def capture_burst(colour_name, colour):
                  direction=(0, 0, -1), gravity=1.0, drag=3.0, destroyWhenDone=True)
 
 
-def glow_emitters(o):
-    """The gift's sparkles, flames and hearts glow too."""
-    for c in o.get("components", []):
-        if c["type"] == "ParticleEmitter":
-            c["texture"] = GLOW
-    for child in o.get("children", []):
-        glow_emitters(child)
-
-
 def restyle_effects(data):
     templates = data / "templates"
     materials = json.loads((data / "materials.json").read_text())
@@ -147,17 +159,10 @@ def restyle_effects(data):
     for path in sorted(templates.glob("Capture*.json")):
         colour = path.stem[len("Capture"):]
         write_json(path, capture_burst(colour, materials[f"Fighter{colour}"]))
-    minion = json.loads((templates / "Minion.json").read_text())
-    minion_hit_spark(minion)
-    write_json(templates / "Minion.json", minion)
-    for name in ("GiftBox", "GiftBurst", "GiftSparkle"):
-        gift = json.loads((templates / f"{name}.json").read_text())
-        glow_emitters(gift)
-        write_json(templates / f"{name}.json", gift)
-
-
-def write_json(path, content):
-    path.write_text(json.dumps(content, indent=1) + "\n")
+    rewrite(templates / "Minion.json", minion_hit_spark)
+    for name in ("GiftBox", "GiftBurst", "GiftSparkle"):  # their sparkles, flames and hearts
+        rewrite(templates / f"{name}.json",
+                lambda gift: set_everywhere(gift, "ParticleEmitter", "texture", GLOW))
 
 
 # ---- fighters you can read -------------------------------------------------------------
@@ -181,42 +186,18 @@ def stun_stars():
 
 def dress_fighter(fighter):
     fighter["components"].append({"type": "FighterLook"})
-    for c in fighter["components"]:
-        if c["type"] == "SkeletonRenderer":
-            c["faceMaterial"] = FACE
+    set_everywhere(fighter, "SkeletonRenderer", "faceMaterial", FACE)
     for child in fighter["children"]:
         if child["name"] == "StunEffect":
             child["components"] = [{"type": "Rotator", "rotationSpeed": STUN_TURN}]
             child["children"] = stun_stars()
 
 
-def give_face(o):
-    for c in o.get("components", []):
-        if c["type"] == "SkeletonRenderer":
-            c["faceMaterial"] = FACE
-    for child in o.get("children", []):
-        give_face(child)
-
-
 def restyle_fighters(data):
     templates = data / "templates"
-    fighter = json.loads((templates / "Fighter.json").read_text())
-    dress_fighter(fighter)
-    write_json(templates / "Fighter.json", fighter)
-    minion = json.loads((templates / "Minion.json").read_text())
-    give_face(minion)
-    write_json(templates / "Minion.json", minion)
-
-
-def restyle(data):
-    data = pathlib.Path(data)
-    restyle_huds(data)
-    restyle_fighters(data)
-    restyle_effects(data)
-    guard_match_scenes(data)
-    for folder in ("scenes", "templates"):
-        for path in sorted((data / folder).glob("*.json")):
-            restyle_file(path)
+    rewrite(templates / "Fighter.json", dress_fighter)
+    rewrite(templates / "Minion.json",
+            lambda minion: set_everywhere(minion, "SkeletonRenderer", "faceMaterial", FACE))
 
 
 # ---- the pops over a fighter -----------------------------------------------------------
@@ -274,10 +255,22 @@ def dress_labels(hud):
                 label["components"].append({"type": "Themed", "style": "hudText"})
 
 
+def dress_hud(hud):
+    dress_pops(hud)
+    dress_labels(hud)
+
+
 def restyle_huds(data):
     for name in ("PlayerUI", "PlayerUIArena"):
-        path = data / "templates" / f"{name}.json"
-        hud = json.loads(path.read_text())
-        dress_pops(hud)
-        dress_labels(hud)
-        path.write_text(json.dumps(hud, indent=1) + "\n")
+        rewrite(data / "templates" / f"{name}.json", dress_hud)
+
+
+def restyle(data):
+    data = pathlib.Path(data)
+    restyle_huds(data)
+    restyle_fighters(data)
+    restyle_effects(data)
+    guard_match_scenes(data)
+    for folder in ("scenes", "templates"):
+        for path in sorted((data / folder).glob("*.json")):
+            restyle_file(path)
