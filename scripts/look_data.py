@@ -131,7 +131,7 @@ def burst(name, colour, end_colour, count, speed, life, size, cone=180.0, direct
 
 def hit_spark():
     """A punch landing: a quick white-hot spray that cools to orange."""
-    return burst("HitEffect", [1.0, 0.97, 0.75, 1.0], [1.0, 0.45, 0.1, 0.0], 18, 5.0, 0.35, 0.4,
+    return burst("HitEffect", [1.0, 0.97, 0.75, 1.0], [1.0, 0.45, 0.1, 0.0], 18, 5.0, 0.35, 0.6,
                  destroyWhenDone=True)
 
 
@@ -140,7 +140,7 @@ def minion_hit_spark(minion):
     for child in minion["children"]:
         if child["name"] == "MinionHitEffect":
             spark = burst("MinionHitEffect", [1.0, 0.95, 0.7, 1.0], [1.0, 0.5, 0.2, 0.0], 10,
-                          3.0, 0.25, 0.3, playOnEnable=True)
+                          3.0, 0.25, 0.45, playOnEnable=True)
             child["components"] = spark["components"]
 
 
@@ -148,8 +148,16 @@ def capture_burst(colour_name, colour):
     """A minion changing hands: a ring of its new master's colour, sprayed out flat (the
     effect is laid on its side when shown, so the cone's axis points up)."""
     end = colour[:3] + [0.0]
-    return burst(f"Capture{colour_name}", colour, end, 24, 4.0, 0.5, 0.45, cone=75.0,
+    return burst(f"Capture{colour_name}", colour, end, 28, 4.0, 0.55, 0.65, cone=75.0,
                  direction=(0, 0, -1), gravity=1.0, drag=3.0, destroyWhenDone=True)
+
+
+GIFT_GLOW_SIZE = 0.45  # the gifts' sparkles, flames and hearts
+
+
+def glow_gift(gift):
+    set_everywhere(gift, "ParticleEmitter", "texture", GLOW)
+    set_everywhere(gift, "ParticleEmitter", "size", GIFT_GLOW_SIZE)
 
 
 def restyle_effects(data):
@@ -160,9 +168,8 @@ def restyle_effects(data):
         colour = path.stem[len("Capture"):]
         write_json(path, capture_burst(colour, materials[f"Fighter{colour}"]))
     rewrite(templates / "Minion.json", minion_hit_spark)
-    for name in ("GiftBox", "GiftBurst", "GiftSparkle"):  # their sparkles, flames and hearts
-        rewrite(templates / f"{name}.json",
-                lambda gift: set_everywhere(gift, "ParticleEmitter", "texture", GLOW))
+    for name in ("GiftBox", "GiftBurst", "GiftSparkle"):
+        rewrite(templates / f"{name}.json", glow_gift)
 
 
 # ---- fighters you can read -------------------------------------------------------------

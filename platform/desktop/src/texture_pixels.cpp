@@ -93,9 +93,9 @@ Texel burst(float u, float v) {
 // A particle that glows: a bright core inside a wide soft halo.
 Texel glow(float u, float v) {
     const float r = radius(u, v);
-    const float core = 1.0f - smoothstep(0.0f, 0.35f, r);
-    const float halo = std::pow(std::max(0.0f, 1.0f - r), 2.0f);
-    return {1.0f, std::min(1.0f, core + 0.55f * halo)};
+    const float core = 1.0f - smoothstep(0.15f, 0.5f, r);
+    const float halo = std::pow(std::max(0.0f, 1.0f - r), 1.5f);
+    return {1.0f, std::min(1.0f, core + 0.7f * halo)};
 }
 
 struct Named {
