@@ -51,9 +51,11 @@ bool displayShown() {
 
 TEST(PopPicture, TheWordShowsOnItsBadgeAboveTheFighterAndIsGoneAfter) {
     if (!displayShown()) GTEST_SKIP() << "no display";
-    SoloMatch m("arena");
-    ASSERT_TRUE(m.started);
-    PlayerManager& sam = m.human();
+    MatchLab lab;
+    GameDevice& solo = lab.add("Sam");
+    lab.boot(solo);
+    ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+    PlayerManager& sam = *solo.ownHuman();
     engine::GameObject* hud = sam.ui.get();
     ASSERT_NE(hud, nullptr);
     engine::GameObject& badge = hud->transform().find("PopCombo")->gameObject();
@@ -62,21 +64,20 @@ TEST(PopPicture, TheWordShowsOnItsBadgeAboveTheFighterAndIsGoneAfter) {
     desktop::Client client;
     desktop::WindowSettings window;
     window.hidden = true;
-    window.width = 640;
-    window.height = 360;
-    window.msaaSamples = 0;
-    window.logger = m.device.log.logger;
+    window.logger = solo.log.logger;
     {
         const desktop::SystemStartUp quiet;
         ASSERT_TRUE(client.open(window).ok());
+        ASSERT_TRUE(client.pumpEvents(solo.device));
+        client.draw(solo.device);
     }
     std::vector<std::uint8_t> rgba;
     glm::ivec2 size{0};
     const auto draw = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
-            ASSERT_TRUE(client.pumpEvents(m.device.device));
-            m.lab.frame();
-            client.draw(m.device.device);
+            lab.frame();
+            ASSERT_TRUE(client.pumpEvents(solo.device));
+            client.draw(solo.device);
         }
         ASSERT_TRUE(client.readFrame(rgba, size));
     };
