@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -162,6 +163,68 @@ TEST_F(WindowTest, AScreenshotIsThePictureAsAPng) {
     stbi_image_free(read);
     std::filesystem::remove(path);
     EXPECT_FALSE(client.screenshot("/nonexistent-folder/shot.png"));
+}
+
+// The frame figures are a developer's view: off until F1, and off again on the next F1.
+TEST_F(WindowTest, TheFrameFiguresShowOnlyAfterF1) {
+    const glm::vec2 corner(40.0f, static_cast<float>(kHeight) - 20.0f);  // top left
+    const auto pressF1 = [] {
+        SDL_Event f1{};
+        f1.type = SDL_KEYDOWN;
+        f1.key.keysym.sym = SDLK_F1;
+        ASSERT_EQ(SDL_PushEvent(&f1), 1);
+    };
+    frames(2);
+    EXPECT_FALSE(client.overlayShown());
+    const Rgb plain = at(corner);
+    pressF1();
+    frames(2);
+    EXPECT_TRUE(client.overlayShown());
+    const Rgb shown = at(corner);
+    EXPECT_GT(std::abs(shown.r - plain.r) + std::abs(shown.g - plain.g) +
+                  std::abs(shown.b - plain.b),
+              60)
+        << describe(shown) << " over " << describe(plain);
+    pressF1();
+    frames(2);
+    EXPECT_FALSE(client.overlayShown());
+}
+
+// F11 and the game both choose full screen; the cursor hides when the game asks; the focus
+// is reported to the game.
+TEST_F(WindowTest, TheWindowFollowsFullScreenCursorAndFocus) {
+    const auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    frames(1);
+    EXPECT_FALSE(client.fullScreen());
+    push(f11);
+    frames(1);
+    EXPECT_TRUE(device->facts().fullScreen);
+    EXPECT_TRUE(client.fullScreen());
+    EXPECT_EQ(client.windowSize(), glm::ivec2(kWidth, kHeight));  // the size to come back to
+    device->facts().fullScreen = false;
+    frames(1);
+    EXPECT_FALSE(client.fullScreen());
+
+    device->facts().pointerHidden = true;
+    frames(1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    device->facts().pointerHidden = false;
+    frames(1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    frames(1);
+    EXPECT_FALSE(device->facts().windowFocused);
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(focus);
+    frames(1);
+    EXPECT_TRUE(device->facts().windowFocused);
 }
 
 TEST_F(WindowTest, PushedEventsReachTheUiAndTheBackKey) {
