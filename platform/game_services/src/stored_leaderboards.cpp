@@ -20,6 +20,25 @@ bool StoredLeaderboards::knows(std::string_view board) const {
     return std::find(boards_.begin(), boards_.end(), board) != boards_.end();
 }
 
+void StoredLeaderboards::setSignInResult(SignInResult result) {
+    signInResult_ = std::move(result);
+}
+
+void StoredLeaderboards::initialise(const ClientConfig& config) {
+    config_ = config;
+}
+
+void StoredLeaderboards::signIn(SignInDone done) {
+    if (!authenticated_) authenticated_ = signInResult_.succeeds;
+    if (config_.debugLogging)
+        logger_->debug("Game services: sign-in {}", authenticated_ ? "succeeded" : "failed");
+    if (done) done(authenticated_);
+}
+
+std::string StoredLeaderboards::userName() const {
+    return authenticated_ ? signInResult_.userName : std::string();
+}
+
 void StoredLeaderboards::activate() {
     active_ = true;
 }
