@@ -6,6 +6,8 @@
 #include "arena/minion_spawner.hpp"
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
+#include "frontend/auto_quality.hpp"
+#include "frontend/quality_levels.hpp"
 #include "frontend/sound_bank.hpp"
 #include "game_services/stored_leaderboards.hpp"
 #include "match/game_manager.hpp"
@@ -37,6 +39,7 @@ void registerGameTypes(engine::Registry& registry) {
     registry.add<MinionMastersSync>("MinionMastersSync");
     registerMinion(registry);
     registerMinionSpawner(registry);
+    registerAutoQuality(registry);
 }
 
 // The device keeps the leaderboards in its own settings store.
@@ -60,6 +63,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     installSoundBank(device);
     render::installCameras(device);
     render::installRendering(device);
+    installQualityLevels(device);
     registerGameTypes(device.registry());
     installLeaderboards(device);
 }
