@@ -7,6 +7,7 @@
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
 #include "frontend/auto_quality.hpp"
+#include "frontend/quality_control.hpp"
 #include "frontend/quality_levels.hpp"
 #include "frontend/sound_bank.hpp"
 #include "game_services/stored_leaderboards.hpp"
@@ -40,6 +41,7 @@ void registerGameTypes(engine::Registry& registry) {
     registerMinion(registry);
     registerMinionSpawner(registry);
     registerAutoQuality(registry);
+    registerQualityControl(registry);
 }
 
 // The device keeps the leaderboards in its own settings store.

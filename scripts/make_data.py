@@ -9,6 +9,8 @@ import json
 import math
 import pathlib
 
+import quality_menu  # the menu's quality level
+
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
 FIGHTER_COLOURS = ["Red", "Blue", "Green", "Yellow", "Purple", "Orange", "Pink"]
@@ -240,7 +242,8 @@ def minion():
              waypoint="MinionMarker", hitEffect="MinionHitEffect", hp=5),
     ], children=[
         obj("Skin", [comp("SkeletonRenderer", material="Minion", shirtMaterial="Minion",
-                          trousersMaterial="Minion", shoesMaterial="Shoes", castShadow=True)]),
+                          trousersMaterial="Minion", shoesMaterial="Shoes", castShadow=True,
+                          crowd=True)]),
         obj("MinionHitEffect", [look("sphere", "Spark", (0.6, 0.6, 0.6))], active=False),
     ])
 
@@ -597,7 +600,7 @@ def main():
     write("scenes/Match-Launcher.json", {"objects": [
         main_camera(),
         obj("Launcher", [comp("QuickMatch")]),
-    ]})
+    ] + quality_menu.menu_objects()})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))

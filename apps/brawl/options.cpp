@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "frontend/quality_levels.hpp"
 #include "match/game_modes.hpp"
 #include "net/limits.hpp"
 #include "net/untrusted_text.hpp"
@@ -50,6 +51,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");
     app.add_option("--screenshot", out.screenshot, "Draw --frames frames, then write a PNG here");
+    app.add_option("--quality", out.quality,
+                   "Quality level, 0 (lowest) to " +
+                       std::to_string(qualityLevelTable().size() - 1) +
+                       ", chosen as the menu's control does (kept in the settings store)")
+        ->check(CLI::Range(0, static_cast<int>(qualityLevelTable().size()) - 1));
     app.add_flag("--check-data", out.checkData,
                  "Read every data file once, name each broken one (file and field) and stop");
     try {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/auto_quality.hpp"
+#include "frontend/quality_control.hpp"
 #include "frontend/quality_levels.hpp"
 #include "match/prefs.hpp"
 #include "render/draw_quality.hpp"
@@ -198,6 +199,29 @@ TEST(AutoQualityStart, EveryChangeRaisesTheRefreshOnce) {
     q.OnChange(2);
     q.SetValue(4);
     EXPECT_EQ(refreshes, 2);
+}
+
+TEST(QualityControlSteps, TheButtonsStepTheLevelWithinTheTableAndTheLabelNamesIt) {
+    Start start;
+    start.create();
+    engine::GameObject& panel = start.device.createObject("QualityPanel");
+    auto& control = panel.addComponent<QualityControl>();
+    control.label = engine::Ref<ui::Text>(panel.addComponent<ui::Text>());
+    const struct {
+        void (QualityControl::*press)();
+        int level;
+    } presses[] = {{&QualityControl::Raise, 3},
+                   {&QualityControl::Raise, 4},
+                   {&QualityControl::Raise, 5},
+                   {&QualityControl::Raise, 5},
+                   {&QualityControl::Lower, 4}};
+    for (const auto& p : presses) {
+        (control.*p.press)();
+        EXPECT_EQ(render::qualityLevel(start.device), p.level);
+    }
+    start.device.tick(1.0f / 60.0f);
+    EXPECT_EQ(control.label->text, "Quality: Level4");
+    EXPECT_EQ(start.storedLevel(), 4);
 }
 
 }  // namespace
