@@ -16,7 +16,7 @@
 // Stream on the unreliable sequenced one.
 namespace net::msg {
 
-constexpr std::uint32_t kProtocolVersion = 2;
+constexpr std::uint32_t kProtocolVersion = 3;
 
 // Reasons a room operation or a session fails, shown to the player as code and text.
 enum class Failure : std::int16_t {
@@ -131,16 +131,30 @@ struct Stream {
 struct LoadScene {
     std::string scene{};
 };
+// Client -> server: a call of one of the server's services, in the lobby or in a room.
+struct ServiceRequest {
+    std::uint32_t id = 0;  // chosen by the client, echoed by the reply
+    std::string service{};
+    std::vector<Value> args{};
+};
+// Server -> client: the answer to the request of the same id.
+struct ServiceReply {
+    std::uint32_t id = 0;
+    bool ok = false;
+    std::string error{};
+    std::vector<Value> values{};
+};
 
 }  // namespace net::msg
 
 namespace net {
 
-using Message = std::variant<msg::Hello, msg::Welcome, msg::Refused, msg::SetNickname,
-                             msg::JoinRandom, msg::CreateRoom, msg::JoinFailed, msg::LeaveRoom,
-                             msg::RoomJoined, msg::RoomLeft, msg::PlayerEntered, msg::PlayerLeft,
-                             msg::MasterSwitched, msg::PlayerRenamed, msg::RoomFlags, msg::Spawn,
-                             msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream, msg::LoadScene>;
+using Message =
+    std::variant<msg::Hello, msg::Welcome, msg::Refused, msg::SetNickname, msg::JoinRandom,
+                 msg::CreateRoom, msg::JoinFailed, msg::LeaveRoom, msg::RoomJoined, msg::RoomLeft,
+                 msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
+                 msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
+                 msg::LoadScene, msg::ServiceRequest, msg::ServiceReply>;
 
 std::string_view messageName(const Message& message);
 
