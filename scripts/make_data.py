@@ -9,7 +9,7 @@ import json
 import math
 import pathlib
 
-import quality_menu  # the menu's quality level
+import menu_services  # the menu's quality level and leaderboard screen
 
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
@@ -600,7 +600,7 @@ def main():
     write("scenes/Match-Launcher.json", {"objects": [
         main_camera(),
         obj("Launcher", [comp("QuickMatch")]),
-    ] + quality_menu.menu_objects()})
+    ] + menu_services.menu_objects()})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))

@@ -67,6 +67,7 @@ ReportOutcome StoredLeaderboards::record(std::string_view board, std::int64_t sc
 }
 
 void StoredLeaderboards::showLeaderboard(std::string_view board) {
+    if (showOnScreen(board)) return;
     if (!knows(board)) {
         logger_->warn("Leaderboard '{}' is unknown", board);
         return;
@@ -74,6 +75,13 @@ void StoredLeaderboards::showLeaderboard(std::string_view board) {
     const auto top = best(board);
     logger_->info("Leaderboard '{}': best {}, {} report(s)", board,
                   top ? std::to_string(*top) : std::string("-"), reports(board));
+}
+
+void StoredLeaderboards::loadTop(std::string_view board, int count, PageDone done) {
+    LeaderboardPage page{std::string(board), false, {}};
+    if (const auto top = best(board); top && count > 0)
+        page.rows.push_back({authenticated_ ? userName() : std::string("You"), *top});
+    if (done) done(page);
 }
 
 std::optional<std::int64_t> StoredLeaderboards::best(std::string_view board) const {

@@ -46,6 +46,8 @@ class StoredLeaderboards final : public GameServices {
     bool active() const override { return active_; }
     void reportScore(std::string_view board, std::int64_t score, Completion done) override;
     void showLeaderboard(std::string_view board) override;
+    // The device's own best as the one row (named after the signed-in user, else "You").
+    void loadTop(std::string_view board, int count, PageDone done) override;
 
     // What the store holds for a board.
     std::optional<std::int64_t> best(std::string_view board) const;
