@@ -6,8 +6,16 @@ Imported by make_data.py, which adds menu_objects() to the scene "Match-Launcher
 """
 from make_data import comp, label, obj, rect
 
-PANEL_COLOUR = [0.12, 0.14, 0.2, 0.8]
+PANEL_COLOUR = [0.12, 0.14, 0.2, 0.85]
 BUTTON_COLOUR = [0.95, 0.75, 0.3, 1]
+TEXT_ON_PANEL = [1, 1, 1, 1]
+
+
+def light_label(name, text, anchor, pos, size, font, align="MiddleCenter"):
+    """A text on the dark panels."""
+    return obj(name, [rect(anchor, anchor, pos, size),
+                      comp("Text", text=text, fontSize=font, alignment=align,
+                           color=TEXT_ON_PANEL, raycastTarget=False)])
 
 
 def auto_quality():
@@ -29,7 +37,7 @@ def quality_panel():
                                 comp("Image", color=PANEL_COLOUR),
                                 comp("QualityControl", label="QualityLabel")], [
         step_button("QualityLower", "<", -122, "Lower"),
-        label("QualityLabel", "Quality", (0.5, 0.5), (0, 0), (190, 44), 24),
+        light_label("QualityLabel", "Quality", (0.5, 0.5), (0, 0), (190, 44), 24),
         step_button("QualityRaise", ">", 122, "Raise"),
     ])
 
@@ -47,9 +55,9 @@ def leaderboard_panel():
                 [label("LeaderboardCloseText", "Close", mid, (0, 0), (190, 48), 30)])
     return obj("LeaderboardPanel", [rect(mid, mid, (0, 0), (560, 600)),
                                     comp("Image", color=PANEL_COLOUR)], [
-        label("LeaderboardTitle", "Leaderboard", top, (0, -45), (520, 60), 40),
-        label("LeaderboardStatus", "", top, (0, -90), (520, 30), 22),
-        label("LeaderboardRows", "", mid, (0, -5), (460, 380), 26, "UpperLeft"),
+        light_label("LeaderboardTitle", "Leaderboard", top, (0, -45), (520, 60), 40),
+        light_label("LeaderboardStatus", "", top, (0, -90), (520, 30), 22),
+        light_label("LeaderboardRows", "", mid, (0, -5), (460, 380), 28, "UpperLeft"),
         close,
     ], active=False)
 
