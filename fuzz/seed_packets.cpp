@@ -48,6 +48,14 @@ std::vector<std::vector<Message>> seedPackets() {
          msg::Stream{5, std::nullopt, {registry()}, false, 3},
          msg::Stream{1002, moved, {}, true, 9}},
         {msg::LoadScene{"Match-Room for 1"}},
+        {msg::ServiceRequest{
+             1, "leaderboard.report", {std::string("brawl.classic"), std::int32_t{144}}},
+         msg::ServiceReply{
+             1,
+             true,
+             "",
+             {std::vector<std::int32_t>{210, 144}, std::string("Ann"), std::string("Ben")}},
+         msg::ServiceReply{2, false, "no such service", {}}},
     };
 }
 
