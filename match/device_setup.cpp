@@ -8,23 +8,28 @@
 #include "fighters/player_manager.hpp"
 #include "frontend/auto_quality.hpp"
 #include "frontend/leaderboard_screen.hpp"
+#include "frontend/music_controller.hpp"
 #include "frontend/quality_control.hpp"
 #include "frontend/quality_levels.hpp"
 #include "frontend/sound_bank.hpp"
+#include "frontend/sound_controller.hpp"
 #include "game_services/room_leaderboards.hpp"
 #include "game_services/stored_leaderboards.hpp"
 #include "match/game_manager.hpp"
 #include "match/leaderboard_config.hpp"
+#include "match/loader_anime.hpp"
 #include "match/loading.hpp"
 #include "match/minion_masters_sync.hpp"
 #include "match/player_ui.hpp"
 #include "match/prefs.hpp"
 #include "match/quick_match.hpp"
 #include "match/score_manager.hpp"
+#include "match/splash_script.hpp"
 #include "match/target_indicator.hpp"
 #include "nav/navigation_system.hpp"
 #include "netsync/network_system.hpp"
 #include "physics_scene/physics_system.hpp"
+#include "push/local_push.hpp"
 #include "render/camera_system.hpp"
 #include "render/rendering.hpp"
 #include "ui/registration.hpp"
@@ -35,6 +40,10 @@ void registerGameTypes(engine::Registry& registry) {
     registerArenaObjects(registry);
     registerGameManager(registry);
     registerLoading(registry);
+    registerSplash(registry);
+    registerLoaderAnime(registry);
+    registerMusicController(registry);
+    registerSoundController(registry);
     registerScoreManager(registry);
     registerPlayerUI(registry);
     registerTargetIndicator(registry);
@@ -78,6 +87,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     installQualityLevels(device);
     registerGameTypes(device.registry());
     installLeaderboards(device);
+    push::install(device, std::make_unique<push::LocalPush>(device.logger()));
 }
 
 net::ClientSettings gameClientSettings(std::string serverAddress) {

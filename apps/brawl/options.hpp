@@ -24,6 +24,8 @@ struct Options {
     std::string screenshot;  // draw --frames frames and write a PNG here
     bool checkData = false;  // read every data file once, report the broken ones and stop
     int quality = -1;        // a quality level chosen by hand; -1: the menu's (or automatic) one
+
+    std::string notification;  // a push notification opened at start
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program must not
