@@ -63,6 +63,7 @@ void installRendering(engine::Device& device) {
         .field("castShadow", &SkeletonRenderer::castShadow)
         .field("faceMaterial", &SkeletonRenderer::faceMaterial)
         .field("eyesClosed", &SkeletonRenderer::eyesClosed);
+        .field("crowd", &SkeletonRenderer::crowd);
     registry.add<ParticleEmitter>("ParticleEmitter")
         .field("playOnAwake", &ParticleEmitter::playOnAwake)
         .field("playOnEnable", &ParticleEmitter::playOnEnable)
