@@ -23,6 +23,7 @@
 #include "match/score_sheet.hpp"
 #include "match/splash_script.hpp"
 #include "match/target_indicator.hpp"
+#include "match/ui_theme.hpp"
 #include "nav/navigation_system.hpp"
 #include "netsync/network_system.hpp"
 #include "physics_scene/physics_system.hpp"
@@ -43,6 +44,7 @@ void registerGameTypes(engine::Registry& registry) {
     registerSoundController(registry);
     registerScoreManager(registry);
     registerPlayerUI(registry);
+    registerUiTheme(registry);
     registerTargetIndicator(registry);
     registerPlayerNameInputField(registry);
     registerPlayStandIn(registry);

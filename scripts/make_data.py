@@ -11,6 +11,7 @@ import pathlib
 
 import boot_scenes
 import launcher_menu
+import look_data
 
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
@@ -599,6 +600,7 @@ def main():
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))
     for i, (ground, obstacles) in enumerate(ARENA_LAYOUTS):
         write(f"scenes/Arena-{i}.json", match_scene(f"Arena-{i}", 24, ground, obstacles, False))
+    look_data.restyle(DATA)
 
 
 if __name__ == "__main__":

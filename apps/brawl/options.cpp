@@ -55,6 +55,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");
     app.add_option("--screenshot", out.screenshot, "Draw --frames frames, then write a PNG here");
+    app.add_flag("--overlay", out.overlay,
+                 "Show the frame figures from the start (F1 toggles them)");
     app.add_flag("--check-data", out.checkData,
                  "Read every data file once, name each broken one (file and field) and stop");
     try {

@@ -23,6 +23,7 @@ struct Options {
     bool autoplay = false;
     std::string screenshot;  // draw --frames frames and write a PNG here
     bool checkData = false;  // read every data file once, report the broken ones and stop
+    bool overlay = false;    // the frame figures from the first frame (F1 toggles them)
 
     std::string notification;  // a push notification opened at start
 };
