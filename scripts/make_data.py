@@ -10,6 +10,7 @@ import math
 import pathlib
 
 import boot_scenes
+import launcher_menu
 import look_data
 
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
@@ -591,7 +592,7 @@ def main():
     boot_scenes.write_boot_data(write)
     write("scenes/Match-Launcher.json", {"objects": [
         main_camera(),
-        obj("Launcher", [comp("QuickMatch")]),
+    ] + launcher_menu.launcher_objects() + launcher_menu.stand_in_menu() + [
         boot_scenes.sound_player(),
     ]})
     write("scenes/Match-Room for 1.json",

@@ -40,7 +40,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--server", out.server, "Room server HOST:PORT (default: an embedded server)");
     app.add_option(
            "--humans", out.humans,
-           "Human players to wait for before the match starts (above 1, frames keep to real time)")
+           "Players to wait for in the room before the launcher's 4 s wait begins (above 1, "
+           "frames keep to real time)")
         ->check(CLI::Range(1, 4));
     app.add_option("--name", out.name, "Your nickname (kept in the settings store)")
         ->check([](const std::string& name) {

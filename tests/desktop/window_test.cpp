@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include <SDL.h>
 #include <stb_image.h>
@@ -174,17 +176,27 @@ TEST_F(WindowTest, TheFrameFiguresShowOnlyAfterF1) {
         f1.key.keysym.sym = SDLK_F1;
         ASSERT_EQ(SDL_PushEvent(&f1), 1);
     };
+    // The figures' digits change from frame to frame, so one pixel may fall between glyphs:
+    // the strongest change over a strip of the corner tells whether the overlay is drawn.
+    const auto strip = [&] {
+        std::vector<Rgb> row;
+        for (float dx = 0.0f; dx < 120.0f; dx += 2.0f) row.push_back(at(corner + glm::vec2(dx, 0)));
+        return row;
+    };
+    const auto strongestChange = [](const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+        int strongest = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            strongest = std::max(strongest, std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) +
+                                                std::abs(a[i].b - b[i].b));
+        return strongest;
+    };
     frames(2);
     EXPECT_FALSE(client.overlayShown());
-    const Rgb plain = at(corner);
+    const auto plain = strip();
     pressF1();
     frames(2);
     EXPECT_TRUE(client.overlayShown());
-    const Rgb shown = at(corner);
-    EXPECT_GT(std::abs(shown.r - plain.r) + std::abs(shown.g - plain.g) +
-                  std::abs(shown.b - plain.b),
-              60)
-        << describe(shown) << " over " << describe(plain);
+    EXPECT_GT(strongestChange(strip(), plain), 60);
     pressF1();
     frames(2);
     EXPECT_FALSE(client.overlayShown());
