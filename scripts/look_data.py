@@ -59,6 +59,12 @@ STYLES = [
     (r"/SplashCanvas/Tagline|/LoadingCanvas/Hint", "tagline"),
     (r"/LoadingCanvas/Track", "track"),
     (r"/LoadingCanvas/Bar", "bar"),
+    # The menu's controls.
+    (r"PlayButton", "button"),
+    (r"PlayText", "buttonText"),
+    (r"NameField", "field"),
+    (r".*/NameField/NameText", "body"),
+    (r"/LauncherCanvas/FeedbackText", "tagline"),
 ]
 
 
