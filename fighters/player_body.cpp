@@ -8,6 +8,7 @@
 #include "fighters/body_parts.hpp"
 #include "fighters/fight_rules.hpp"
 #include "fighters/player_manager.hpp"
+#include "frontend/music_controller.hpp"
 #include "match/game_manager.hpp"
 #include "match/score_manager.hpp"
 #include "match/statics.hpp"
@@ -141,6 +142,13 @@ engine::GameObject* PlayerManager::clockLabel() const {
     return board != nullptr ? board->gameTime.get() : nullptr;
 }
 
-void PlayerManager::playDeathTune() {}
+void PlayerManager::playDeathTune() {
+    if (MusicController* music = MusicController::instance(device())) music->PlayDeathTune();
+}
 
-void PlayerManager::stopMusicAndPlayEnd() {}
+void PlayerManager::stopMusicAndPlayEnd() {
+    if (MusicController* music = MusicController::instance(device())) {
+        music->StopMusic();
+        music->PlayEnd();
+    }
+}
