@@ -1,6 +1,7 @@
 #include "anim/animation_player.hpp"
 
 #include <cassert>
+#include <cmath>
 
 #include "anim/playback_timing.hpp"
 
@@ -40,10 +41,21 @@ void AnimationPlayer::sampleState(int state, double normalizedTime, Pose& out) c
     clips_->clip(clip).sample(*skeleton_, phaseOf(normalizedTime, looping), out);
 }
 
+namespace {
+
+// A goal the arm does not reach for leaves the pose as the clip has it.
+bool inert(const HandGoal& goal) {
+    return !(std::isfinite(goal.weight) && goal.weight > 0.0f &&
+             std::isfinite(goal.position.x + goal.position.y + goal.position.z));
+}
+
+}  // namespace
+
+// The animator hands its goals over before every update, mostly unchanged or out of reach.
 void AnimationPlayer::setHandGoal(Hand hand, const HandGoal& goal) {
     HandGoal& held = goals_[index(hand)];
-    if (goal.position == held.position && goal.weight == held.weight) return;
-    settle();
+    const bool same = goal.position == held.position && goal.weight == held.weight;
+    if (!same && !(inert(goal) && inert(held))) settle();
     held = goal;
 }
 
