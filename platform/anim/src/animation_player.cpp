@@ -1,6 +1,7 @@
 #include "anim/animation_player.hpp"
 
 #include <cassert>
+#include <cmath>
 
 #include "anim/playback_timing.hpp"
 
@@ -24,8 +25,9 @@ AnimationPlayer::AnimationPlayer(std::shared_ptr<const ControllerDef> controller
 
 const std::vector<FiredEvent>& AnimationPlayer::update(float dt) {
     if (!enabled_) return noEvents_;
+    // A pose is built from the machine and the goals alone, so one never read is never built.
     const std::vector<FiredEvent>& fired = machine_.update(dt);
-    evaluatePose();
+    posed_ = false;
     return fired;
 }
 
@@ -39,7 +41,29 @@ void AnimationPlayer::sampleState(int state, double normalizedTime, Pose& out) c
     clips_->clip(clip).sample(*skeleton_, phaseOf(normalizedTime, looping), out);
 }
 
+namespace {
+
+// A goal the arm does not reach for leaves the pose as the clip has it.
+bool inert(const HandGoal& goal) {
+    return !(std::isfinite(goal.weight) && goal.weight > 0.0f &&
+             std::isfinite(goal.position.x + goal.position.y + goal.position.z));
+}
+
+}  // namespace
+
+// The animator hands its goals over before every update, mostly unchanged or out of reach.
+void AnimationPlayer::setHandGoal(Hand hand, const HandGoal& goal) {
+    HandGoal& held = goals_[index(hand)];
+    const bool same = goal.position == held.position && goal.weight == held.weight;
+    if (!same && !(inert(goal) && inert(held))) settle();
+    held = goal;
+}
+
 void AnimationPlayer::evaluatePose() {
+    evaluate();
+}
+
+void AnimationPlayer::evaluate() const {
     sampleState(machine_.currentState(), machine_.normalizedTime(), pose_);
     if (const std::optional<Fade>& fade = machine_.fade()) {
         sampleState(fade->fromState, fade->fromTime, fadeSource_);
@@ -50,6 +74,7 @@ void AnimationPlayer::evaluatePose() {
         const std::optional<ArmChain>& arm = arms_[index(hand)];
         if (arm) applyHandGoal(*skeleton_, *arm, goals_[index(hand)], pose_, model_);
     }
+    posed_ = true;
 }
 
 }  // namespace anim

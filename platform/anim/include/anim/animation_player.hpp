@@ -23,7 +23,11 @@ class AnimationPlayer {
     AnimationPlayer(std::shared_ptr<const ControllerDef> controller,
                     std::shared_ptr<const Skeleton> skeleton, std::shared_ptr<const ClipSet> clips);
 
-    StateMachine& machine() { return machine_; }
+    // Changing the machine by hand settles the pose of the last update first.
+    StateMachine& machine() {
+        settle();
+        return machine_;
+    }
     const StateMachine& machine() const { return machine_; }
     const Skeleton& skeleton() const { return *skeleton_; }
 
@@ -32,18 +36,26 @@ class AnimationPlayer {
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
     // Goals are in model space; a skeleton without the named arm ignores them.
-    void setHandGoal(Hand hand, const HandGoal& goal) { goals_[index(hand)] = goal; }
+    void setHandGoal(Hand hand, const HandGoal& goal);
     const HandGoal& handGoal(Hand hand) const { return goals_[index(hand)]; }
 
-    // Advances the state machine by dt and evaluates the pose. Returns the events met, valid
-    // until the next update.
+    // Advances the state machine by dt; the pose follows. Returns the events met, valid until
+    // the next update.
     const std::vector<FiredEvent>& update(float dt);
 
-    // Rebuilds the pose from the machine's current playback (also done by update).
+    // Rebuilds the pose from the machine's current playback now.
     void evaluatePose();
 
-    const Pose& pose() const { return pose_; }
-    const ModelPose& modelPose() const { return model_; }
+    // The pose of the last update, built when first asked for: most characters' poses are
+    // read only when they are drawn.
+    const Pose& pose() const {
+        settle();
+        return pose_;
+    }
+    const ModelPose& modelPose() const {
+        settle();
+        return model_;
+    }
 
     // Clip names of the controller's states that the clip set lacks; those states hold the
     // rest pose.
@@ -52,6 +64,10 @@ class AnimationPlayer {
   private:
     static size_t index(Hand hand) { return hand == Hand::Left ? 0 : 1; }
     void sampleState(int state, double normalizedTime, Pose& out) const;
+    void settle() const {
+        if (!posed_) evaluate();
+    }
+    void evaluate() const;
 
     std::shared_ptr<const Skeleton> skeleton_;
     std::shared_ptr<const ClipSet> clips_;
@@ -61,9 +77,11 @@ class AnimationPlayer {
     std::array<std::optional<ArmChain>, 2> arms_;
     std::array<HandGoal, 2> goals_;
     bool enabled_ = true;
-    Pose pose_;
-    Pose fadeSource_;
-    ModelPose model_;
+    // Built from the machine and the goals as they stood at the last update.
+    mutable bool posed_ = false;
+    mutable Pose pose_;
+    mutable Pose fadeSource_;
+    mutable ModelPose model_;
     std::vector<FiredEvent> noEvents_;
 };
 
