@@ -6,6 +6,7 @@
 #include "arena/minion_spawner.hpp"
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
+#include "frontend/frontend_registration.hpp"
 #include "frontend/sound_bank.hpp"
 #include "game_services/stored_leaderboards.hpp"
 #include "match/game_manager.hpp"
@@ -34,6 +35,7 @@ void registerGameTypes(engine::Registry& registry) {
     registerPlayerUI(registry);
     registerTargetIndicator(registry);
     registerQuickMatch(registry);
+    registerFrontEnd(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");
     registerMinion(registry);
     registerMinionSpawner(registry);
@@ -62,6 +64,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     render::installRendering(device);
     registerGameTypes(device.registry());
     installLeaderboards(device);
+    installFrontEnd(device);
 }
 
 net::ClientSettings gameClientSettings(std::string serverAddress) {

@@ -9,6 +9,9 @@ import json
 import math
 import pathlib
 
+import menu_scene
+import outfits
+
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
 FIGHTER_COLOURS = ["Red", "Blue", "Green", "Yellow", "Purple", "Orange", "Pink"]
@@ -569,7 +572,7 @@ ARENA_LAYOUTS = [
 
 
 def main():
-    write("templates/Fighter.json", fighter())
+    write("templates/Fighter.json", outfits.dress(fighter()))
     write("templates/PlayerUI.json", hud("PlayerUI", False))
     write("templates/PlayerUIArena.json", hud("PlayerUIArena", True))
     write("templates/HitEffect.json", effect("HitEffect", "Spark", (0.6, 0.6, 0.6)))
@@ -595,9 +598,10 @@ def main():
         ]),
     ]})
     write("scenes/Match-Launcher.json", {"objects": [
-        main_camera(),
-        obj("Launcher", [comp("QuickMatch")]),
-    ]})
+        # Play switches the quick launcher on.
+        obj("Launcher", [comp("MenuPlay", matchmaker="QuickMatch")],
+            [obj("QuickMatch", [comp("QuickMatch")], active=False)]),
+    ] + menu_scene.menu_objects(fighter(), [{"target": "Launcher", "method": "Connect"}])})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))

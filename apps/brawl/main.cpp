@@ -13,6 +13,8 @@
 #include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "fighters/autoplay.hpp"
+#include "frontend/database_manager.hpp"
+#include "frontend/menu_pilot.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/game_modes.hpp"
@@ -151,12 +153,16 @@ int main(int argc, char** argv) {
     net::EnetConnector connector(logger);
     setUpGameDevice(device, {logger, &clock, &connector});
     installStore(device, options, logger);
+    prepareSettingsStore(device);  // before this run writes settings of its own
     if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
     if (options.autoplay) installAutoplay(device);
     if (options.checkData) return checkDataOnly(device);
+    // Nobody clicks in a headless run, nor in one the program plays itself.
+    if (options.headless || options.autoplay)
+        installMenuPilot(device, {.mode = options.mode, .everyVisit = false});
 
     const std::string scene = options.scene.empty() ? "Loading" : options.scene;
     if (auto status = device.scenes().loadScene(scene); !status) {

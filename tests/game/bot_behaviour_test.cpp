@@ -65,7 +65,7 @@ TEST(BotSetUp, EveryBotHasANameAnOutfitItsModesTouchVolumeAndWalksToAPatrolPoint
             EXPECT_FALSE(bot->Nickname.empty());
             names.insert(bot->Nickname);
             EXPECT_GE(bot->selectedModelPrefab, 0);
-            EXPECT_LT(bot->selectedModelPrefab, 54);
+            EXPECT_LT(bot->selectedModelPrefab, Statics::kOutfits);
             auto* volume = bot->gameObject().getComponent<physics::SphereCollider>();
             ASSERT_NE(volume, nullptr);
             EXPECT_FLOAT_EQ(volume->radius(), c.touchRadius);

@@ -60,7 +60,8 @@ void installRendering(engine::Device& device) {
         .field("shoesMaterial", &SkeletonRenderer::shoesMaterial)
         .field("color", &SkeletonRenderer::color)
         .field("thickness", &SkeletonRenderer::thickness)
-        .field("castShadow", &SkeletonRenderer::castShadow);
+        .field("castShadow", &SkeletonRenderer::castShadow)
+        .field("onlyPart", &SkeletonRenderer::onlyPart);
     registry.add<ParticleEmitter>("ParticleEmitter")
         .field("playOnAwake", &ParticleEmitter::playOnAwake)
         .field("loop", &ParticleEmitter::loop)

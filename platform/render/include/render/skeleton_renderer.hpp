@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -56,6 +57,9 @@ struct Limb {
     glm::vec3 offset{0.0f};  // in the `from` bone's frame, for spheres
 };
 
+// The part of that name ("Skin", "Shirt", "Trousers", "Shoes"); false for any other.
+bool limbPartNamed(std::string_view name, LimbPart& part);
+
 // The humanoid figure: chunky capsules along the bones, a round head.
 const std::array<Limb, 15>& humanoidLimbs();
 
@@ -73,6 +77,9 @@ class SkeletonRenderer : public Renderer {
     glm::vec4 color{1.0f};   // tint on every part
     float thickness = 1.0f;  // scales every limb's radius
     bool castShadow = true;
+    // Empty: the whole figure. "Skin", "Shirt", "Trousers" or "Shoes": only that part's limbs,
+    // as a garment worn over the figure is drawn.
+    std::string onlyPart;
 
     void awake() override;
     void collect(DrawCollector& out, const glm::mat4& localToWorld) override;

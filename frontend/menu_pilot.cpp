@@ -1,0 +1,61 @@
+#include "frontend/menu_pilot.hpp"
+
+#include "frontend/item_change.hpp"
+#include "frontend/menu_ui.hpp"
+#include "ui/button.hpp"
+
+namespace menu_buttons {
+std::string_view forMode(std::string_view mode) {
+    struct Row {
+        std::string_view mode, button;
+    };
+    constexpr Row kRows[] = {{"classic", kClassic}, {"lastman", kLastMan}, {"arena", kArena}};
+    for (const Row& row : kRows)
+        if (row.mode == mode) return row.button;
+    return {};
+}
+}  // namespace menu_buttons
+
+bool MenuPilot::menuUp() const {
+    if (device_.scenes().activeSceneName() != itemChange::kMenuScene) return false;
+    const MenuUI* menu = device_.findObjectOfType<MenuUI>();
+    return menu != nullptr && menu->shown();
+}
+
+bool MenuPilot::backAtMenuAfterPlay() const {
+    return plays_ > 0 && menuUp() && handledScene_ != device_.currentSceneId();
+}
+
+void MenuPilot::press(std::string_view name) {
+    engine::GameObject* object = device_.find(name);
+    ui::Button* button = object != nullptr ? object->getComponent<ui::Button>() : nullptr;
+    if (button == nullptr) {
+        device_.log().error("Menu pilot: no button '{}' in the menu", name);
+        return;
+    }
+    button->press();
+}
+
+void MenuPilot::afterUpdate() {
+    if (handledScene_ == device_.currentSceneId() || !menuUp()) return;
+    if (plays_ > 0 && !settings_.everyVisit) return;
+    handledScene_ = device_.currentSceneId();
+    if (!settings_.mode.empty()) {
+        const std::string_view button = menu_buttons::forMode(settings_.mode);
+        if (button.empty())
+            device_.log().error("Menu pilot: no mode '{}'", settings_.mode);
+        else
+            press(button);
+    }
+    press(menu_buttons::kConfirmOutfit);
+    press(menu_buttons::kPlay);
+    ++plays_;
+}
+
+MenuPilot& installMenuPilot(engine::Device& device, MenuPilotSettings settings) {
+    if (MenuPilot* pilot = device.findSystem<MenuPilot>()) {
+        pilot->configure(std::move(settings));
+        return *pilot;
+    }
+    return device.addSystem<MenuPilot>(device, std::move(settings));
+}

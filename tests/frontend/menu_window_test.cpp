@@ -1,0 +1,76 @@
+// The menu as the desktop client draws it (Xvfb and Mesa in CI): its buttons are on screen,
+// and a click on Play reaches the launcher's Connect.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include "desktop/client.hpp"
+#include "desktop/display.hpp"
+#include "frontend/menu_play.hpp"
+#include "menu_lab.hpp"
+#include "system_start_up.hpp"
+
+namespace {
+using menu_testing::MenuDevice;
+
+bool displayShown() {
+    const desktop::SystemStartUp quiet;
+    return desktop::displayAvailable();
+}
+
+struct Shown {
+    std::string_view button;
+    glm::ivec2 at;  // a point of the button clear of its label, in pixels from the bottom left
+    glm::vec3 colour;
+};
+
+glm::vec3 pixelAt(const std::vector<std::uint8_t>& rgba, glm::ivec2 size, glm::ivec2 at) {
+    const auto i = static_cast<std::size_t>((at.y * size.x + at.x) * 4);
+    return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
+}
+
+TEST(MenuWindow, ShowsItsButtonsAndAClickOnPlayReachesConnect) {
+    if (!displayShown()) GTEST_SKIP() << "no display";
+    MenuDevice d;
+    desktop::Client client;
+    desktop::WindowSettings window;
+    window.hidden = true;
+    window.logger = d.log.logger;
+    {
+        const desktop::SystemStartUp quiet;
+        ASSERT_TRUE(client.open(window).ok());
+        ASSERT_TRUE(client.pumpEvents(d.device));
+        d.open();
+        client.draw(d.device);
+    }
+    std::vector<std::uint8_t> rgba;
+    glm::ivec2 size;
+    ASSERT_TRUE(client.readFrame(rgba, size));
+    ASSERT_EQ(size, glm::ivec2(1280, 720));  // the canvas's reference size: one point a pixel
+    const glm::vec3 red{0.95f, 0.35f, 0.3f};
+    const glm::vec3 ink{0.15f, 0.12f, 0.1f};
+    for (const Shown& s :
+         {Shown{"PlayButton", {520, 70}, red}, Shown{"ClassicButton", {50, 470}, red},
+          Shown{"LastManButton", {50, 350}, red}, Shown{"ArenaButton", {50, 230}, red},
+          Shown{"NextOutfitButton", {640 + 190, 360 + 40 - 25}, ink}}) {
+        EXPECT_NEAR(glm::distance(pixelAt(rgba, size, s.at), s.colour), 0.0f, 0.08f) << s.button;
+    }
+
+    const MenuPlay* play = d.device.findObjectOfType<MenuPlay>();
+    ASSERT_NE(play, nullptr);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = 640;
+        e.button.y = 720 - 70;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    ASSERT_TRUE(client.pumpEvents(d.device));
+    d.frames(1);
+    EXPECT_EQ(play->presses(), 1);
+    EXPECT_TRUE(play->matchmaker.get()->activeSelf());
+}
+
+}  // namespace
