@@ -11,6 +11,7 @@
 #include "nav/nav_mesh_agent.hpp"
 #include "physics_scene/collider.hpp"
 #include "physics_scene/ragdoll_controller.hpp"
+#include "physics_scene/rigidbody.hpp"
 #include "render/skeleton_renderer.hpp"
 
 namespace {
@@ -19,6 +20,12 @@ constexpr float kMannequinPinWeight = 0.65f;
 constexpr float kMannequinMuscleWeight = 0.65f;
 constexpr std::string_view kRagdollTag = "Ragdoll";
 constexpr glm::vec4 kOwnColours{1.0f};  // the menu passes white, which is then ignored
+
+// What the model does, as opposed to what it is: its look and its body stay on.
+bool isBehaviour(const engine::Component& component) {
+    return dynamic_cast<const render::Renderer*>(&component) == nullptr &&
+           dynamic_cast<const physics::Rigidbody*>(&component) == nullptr;
+}
 
 void activateChildrenNamed(engine::GameObject* slot, const std::string& name) {
     if (slot == nullptr) return;
@@ -56,7 +63,7 @@ void itemChange::awake() {
 void itemChange::setUpMannequin() {
     transform().setLocalScale(glm::vec3(kMannequinScale));
     for (const auto& component : gameObject().components())
-        if (component.get() != this) component->setEnabled(false);
+        if (component.get() != this && isBehaviour(*component)) component->setEnabled(false);
     auto* animator = getComponent<anim::Animator>();
     if (animator) animator->setEnabled(true);
     if (auto* beat = getComponent<CharacterBeat>()) beat->setEnabled(true);

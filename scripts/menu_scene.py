@@ -105,7 +105,7 @@ def canvas(play_calls):
                [_call(outfit, "previousOutfit")], INK, 40),
         button("NextOutfitButton", ">", MID, (190, 40), (64, 64),
                [_call(outfit, "nextOutfit")], INK, 40),
-        button("SelectOutfitButton", "SELECT", MID, (0, -150), (160, 48),
+        button("SelectOutfitButton", "SELECT", MID, (190, -30), (150, 48),
                [_call(outfit, "startButton")], INK, 24),
         name_field(),
         # The outfit shown is confirmed on Play too, so a match never starts without it.
@@ -122,14 +122,16 @@ def canvas(play_calls):
 
 
 def camera():
-    return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2.3, -9.5],
-            "rotation": [4, 0, 0], "components": [{"type": "Camera", "fieldOfView": 38.0}]}
+    return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1.6, -10.5],
+            "rotation": [0, 0, 0], "components": [{"type": "Camera", "fieldOfView": 36.0}]}
 
 
 def stage(fighter):
     """The mannequin stands on a round floor and turns slowly; a tap pushes it."""
     fighter["components"].append({"type": "CharacterBeat"})
-    floor = {"name": "StageFloor", "position": [0, -0.1, 0], "scale": [5, 0.2, 5],
+    # The solid body only answers a gift's blast in a match; here it would hold the ragdoll up.
+    fighter["children"] = [c for c in fighter["children"] if c["name"] != "Body"]
+    floor = {"name": "StageFloor", "position": [0, -0.1, 0], "scale": [3.4, 0.2, 3.4],
              "components": [{"type": "MeshRenderer", "shape": "Cylinder", "color": YELLOW},
                             {"type": "BoxCollider"}]}
     turner = {"name": "Turntable", "components": [{"type": "Rotator",

@@ -34,7 +34,7 @@ def _texture(i, offset, contrast):
     """A two-colour pattern: "Pattern:rrggbb:rrggbb" (the drawing layer makes it by name)."""
     base = colour((i * 5 + offset) % OUTFIT_COUNT)
     pattern = PATTERNS[(i + offset) % len(PATTERNS)]
-    return f"{pattern}:{_hex(_shade(base, contrast))}:{_hex(base)}"
+    return f"{pattern}:{_hex(_shade(base, contrast))}:{_hex(base[:3])}"
 
 
 def shirt_textures():

@@ -177,6 +177,7 @@ TEST(OutfitMenu, TheMannequinStandsStillLargeAndPokeableInTheStoredOutfit) {
     engine::GameObject& model = m.gameObject();
     EXPECT_EQ(model.transform().localScale(), glm::vec3(2.0f));
     EXPECT_FALSE(model.getComponent<PlayerManager>()->enabled());
+    EXPECT_TRUE(model.getComponent<render::SkeletonRenderer>()->enabled());  // still drawn
     for (auto* collider : model.getComponents<physics::Collider>())
         EXPECT_FALSE(collider->enabled());
     EXPECT_FALSE(m.handColl1.get()->activeSelf());
