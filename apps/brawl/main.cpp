@@ -67,6 +67,11 @@ int frameBudget(engine::Device& device, const Options& options) {
     return endsByClock(device) ? kClassicFrameCeiling : kDefaultFrames;
 }
 
+bool backAtMenuAfterPlay(engine::Device& device) {
+    const MenuPilot* pilot = device.findSystem<MenuPilot>();
+    return pilot != nullptr && pilot->backAtMenuAfterPlay();
+}
+
 // Members of one match must run at the same speed, so a match with other humans keeps to
 // real time; alone against bots the frames run as fast as they can once the match is on.
 // Before that, frames wait for the network in real time, as a player's would.
@@ -79,6 +84,7 @@ void runHeadless(engine::Device& device, const Options& options) {
     for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
         device.tick(kHeadlessFrameTime);
         if (MatchRecord::of(device).ended || !device.data().faults().empty()) break;
+        if (backAtMenuAfterPlay(device)) break;  // the knocked-out player's way out
         if (alwaysPaced || GameManager::Instance(device) == nullptr) {
             next = std::max(next, std::chrono::steady_clock::now() - frameTime) + frameTime;
             std::this_thread::sleep_until(next);

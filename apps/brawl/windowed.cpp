@@ -2,9 +2,12 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "desktop/client.hpp"
 #include "desktop/display.hpp"
+#include "desktop/link_opener.hpp"
 #include "desktop/openal_backend.hpp"
 #include "engine/data_files.hpp"
 #include "match/input_keys.hpp"
@@ -12,6 +15,12 @@
 
 namespace {
 constexpr float kFixedFrameTime = 1.0f / 60.0f;
+
+// Links open in the browser only when asked for: a test or unattended run only logs them.
+desktop::LinkPolicy linkPolicy() {
+    const char* allowed = std::getenv("BRAWL_OPEN_LINKS");
+    return {.useSystemOpener = allowed != nullptr && std::string_view(allowed) == "1"};
+}
 
 void feedGameInput(engine::Device& device, const desktop::FrameInput& input) {
     if (input.backPressed) pressBackKey(device);
@@ -40,10 +49,12 @@ int runWindowed(engine::Device& device, const Options& options) {
     if (!screenshot) desktop::installOpenAlAudio(device);
 
     const int frames = options.frames > 0 ? options.frames : INT_MAX;
+    const desktop::LinkPolicy links = linkPolicy();
     for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
         if (!client.pumpEvents(device)) break;
         feedGameInput(device, client.input());
         device.tick(screenshot ? kFixedFrameTime : client.frameDelta());
+        desktop::openRequestedLinks(device, links);
         client.draw(device);
         if (!screenshot) client.present();
         if (!device.data().faults().empty()) break;  // reported when the run finishes

@@ -6,6 +6,7 @@
 
 #include "desktop/client.hpp"
 #include "desktop/display.hpp"
+#include "desktop/link_opener.hpp"
 #include "frontend/menu_play.hpp"
 #include "menu_lab.hpp"
 #include "system_start_up.hpp"
@@ -71,6 +72,23 @@ TEST(MenuWindow, ShowsItsButtonsAndAClickOnPlayReachesConnect) {
     d.frames(1);
     EXPECT_EQ(play->presses(), 1);
     EXPECT_TRUE(play->matchmaker.get()->activeSelf());
+}
+
+TEST(MenuLinks, OnlyPlainWebAddressesAreOpenedAndEachRequestIsTakenOnce) {
+    for (const char* good : {"https://example.com/a?b=1&c=2", "http://example.com"})
+        EXPECT_TRUE(desktop::isOpenableLink(good)) << good;
+    for (const char* bad :
+         {"file:///etc/passwd", "https://x.com/a b", "https://x.com/\"$(id)\"",
+          "https://x.com/`id`", "javascript:alert(1)", "-https://x.com", "https://x.com/\n"})
+        EXPECT_FALSE(desktop::isOpenableLink(bad)) << bad;
+    MenuDevice d;
+    d.open();
+    d.menu().SisterGameAd();
+    d.device.facts().openLink("file:///etc/passwd");
+    desktop::openRequestedLinks(d.device, {.useSystemOpener = false});
+    EXPECT_TRUE(d.device.facts().openedLinks.empty());
+    EXPECT_TRUE(d.log.contains("Link: https://"));
+    EXPECT_TRUE(d.log.contains("Link refused: not a plain web address"));
 }
 
 }  // namespace
