@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "arena/character_beat.hpp"
 #include "fighters/player_manager.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "menu_lab.hpp"
 #include "physics_scene/collider.hpp"
 #include "physics_scene/ragdoll_controller.hpp"
+#include "physics_scene/rigidbody.hpp"
+#include "render/camera.hpp"
 #include "render/material.hpp"
 #include "render/skeleton_renderer.hpp"
+#include "ui/ui_system.hpp"
 
 namespace {
 using menu_testing::MenuDevice;
@@ -189,6 +193,30 @@ TEST(OutfitMenu, TheMannequinStandsStillLargeAndPokeableInTheStoredOutfit) {
     EXPECT_EQ(m.currentOutfit, 9);
     EXPECT_EQ(wornBy(d.device, m).body.color, m.colors[9]);
     EXPECT_EQ(Statics::of(d.device).selectedModelPrefab, 0);  // not chosen until stepped
+}
+
+TEST(OutfitMenu, ATapOnTheMannequinPushesItsRagdoll) {
+    MenuDevice d;
+    d.open();
+    d.frames(30);  // the ragdoll settles on the stage
+    const physics::RagdollController& ragdoll = *d.mannequin().ragdoll.get();
+    const auto fastest = [&] {
+        float speed = 0.0f;
+        for (std::size_t m = 0; m < ragdoll.muscleCount(); ++m)
+            speed = std::max(speed, glm::length(ragdoll.muscle(m).rigidbody->velocity()));
+        return speed;
+    };
+    EXPECT_LT(fastest(), 5.0f);
+    const int spine = ragdoll.muscleIndex("spine");
+    ASSERT_GE(spine, 0);
+    render::Camera* camera = render::Camera::main(d.device);
+    const glm::vec3 at = camera->worldToScreenPoint(
+        ragdoll.muscle(static_cast<std::size_t>(spine)).object->transform().position());
+    auto* ui = d.device.findSystem<ui::UiSystem>();
+    ui->pointerDown(0, {at.x, at.y});
+    ui->pointerUp(0, {at.x, at.y});
+    d.frames(1);
+    EXPECT_GT(fastest(), CharacterBeat::kPush * 0.8f);
 }
 
 TEST(OutfitMenu, SteppingWrapsAroundBothWaysAndMakesTheShownOutfitTheSelectedOne) {
