@@ -17,6 +17,12 @@ def _rect(anchor, pos, size, pivot=MID):
             "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}
 
 
+def _stretch():
+    """A rectangle covering its parent's."""
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+            "anchoredPosition": [0, 0], "sizeDelta": [0, 0], "pivot": [0.5, 0.5]}
+
+
 def _label(name, text, anchor, pos, size, font=28, colour=INK, align="MiddleCenter", **extra):
     o = {"name": name, "components": [
         _rect(anchor, pos, size),
@@ -85,18 +91,22 @@ def canvas(play_calls):
     top, bottom, left = (0.5, 1), (0.5, 0), (0, 0.5)
     right_top = (1, 1)
     outfit = "Turntable/Fighter"  # the mannequin
-    children = [
+    # The top edge's controls, moved clear of a tall phone's sensor housing.
+    top_bar = {"name": "TopBar", "components": [
+        _stretch(), {"type": "iphoneFix"}], "children": [
         _label("Title", "BRAWL", (0, 1), (170, -60), (300, 90), 72, RED),
         _label("BestTitle", "BEST", (0, 1), (110, -125), (120, 36), 26),
         _label("BestScore", "0", (0, 1), (220, -125), (120, 36), 30, RED),
-        *mode_button("ClassicButton", "CLASSIC", "ClassicMode", "ClassicCount", 110),
-        *mode_button("LastManButton", "LAST MAN", "LastManMode", "LastManCount", -10),
-        *mode_button("ArenaButton", "ARENA", "ArenaMode", "ArenaCount", -130),
         toggle("SoundToggle", "SOUND", "changeSound", -50),
         toggle("MusicToggle", "MUSIC", "changeMusic", -110),
         toggle("VibrationToggle", "VIBRATION", "changeVibration", -170),
         button("LeaderboardButton", "LEADERBOARDS", right_top, (-130, -240), (230, 50),
-               [_call("Menu", "ShowMyLeaderboard")], [0.3, 0.55, 0.9, 1], 22),
+               [_call("Menu", "ShowMyLeaderboard")], [0.3, 0.55, 0.9, 1], 22)]}
+    children = [
+        top_bar,
+        *mode_button("ClassicButton", "CLASSIC", "ClassicMode", "ClassicCount", 110),
+        *mode_button("LastManButton", "LAST MAN", "LastManMode", "LastManCount", -10),
+        *mode_button("ArenaButton", "ARENA", "ArenaMode", "ArenaCount", -130),
         button("SisterGameButton", "MORE GAMES", (1, 0), (-130, 110), (230, 50),
                [_call("Menu", "SisterGameAd")], [0.45, 0.75, 0.4, 1], 22),
         button("AdLinkButton", "NEWS", (1, 0), (-130, 50), (230, 50),
@@ -117,8 +127,7 @@ def canvas(play_calls):
     return {"name": "MenuCanvas", "components": [
         {"type": "Canvas", "scaleMode": "ScaleWithScreenSize",
          "referenceResolution": [1280, 720]},
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]}],
-        "children": children}
+        _stretch()], "children": children}
 
 
 def camera():
