@@ -1,18 +1,21 @@
 #include "frontend/menu_calls.hpp"
 
+#include "frontend/music_controller.hpp"
 #include "game_services/game_services.hpp"
 #include "match/score_sheet.hpp"
 
-// The music player and the analytics wrapper are not on the device yet: the requests are
-// logged so that a run shows where they would act.
+// The music player lives from the loading scene on; a menu opened without it (a test that
+// loads the menu scene alone) plays nothing.
 void MenuCalls::playMenuMusic(engine::Device& device) {
-    device.log().debug("Menu music: play");
+    if (MusicController* music = MusicController::instance(device)) music->PlayMusic();
 }
 
 void MenuCalls::stopMenuMusic(engine::Device& device) {
-    device.log().debug("Menu music: stop");
+    if (MusicController* music = MusicController::instance(device)) music->StopMusic();
 }
 
+// The analytics wrapper is not on the device yet: the screen view is logged so that a run
+// shows where it would be recorded.
 void MenuCalls::logMenuScreen(engine::Device& device, std::string_view screen) {
     device.log().debug("Screen view: {}", screen);
 }
