@@ -9,15 +9,12 @@
 #include "desktop/link_opener.hpp"
 #include "frontend/menu_play.hpp"
 #include "menu_lab.hpp"
+#include "picture_lab.hpp"
 #include "system_start_up.hpp"
 
 namespace {
+using game_testing::displayShown;
 using menu_testing::MenuDevice;
-
-bool displayShown() {
-    const desktop::SystemStartUp quiet;
-    return desktop::displayAvailable();
-}
 
 struct Shown {
     std::string_view button;
