@@ -3,7 +3,6 @@
 #include "frontend/database_manager.hpp"
 #include "frontend/iphone_fix.hpp"
 #include "frontend/item_change.hpp"
-#include "frontend/menu_play.hpp"
 #include "frontend/menu_ui.hpp"
 #include "game_services/sign_in.hpp"
 
@@ -12,7 +11,6 @@ void registerFrontEnd(engine::Registry& registry) {
     registerIphoneFix(registry);
     registerMenuUI(registry);
     registerOutfits(registry);
-    registerMenuPlay(registry);
 }
 
 void installFrontEnd(engine::Device& device, std::string accountName) {

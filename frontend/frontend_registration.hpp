@@ -4,7 +4,7 @@
 #include "engine/registry.hpp"
 
 // The front end's component types: the menu, its settings store set-up, the tall-screen
-// offset, the outfits and the Play button's hand-over to matchmaking.
+// offset and the outfits.
 void registerFrontEnd(engine::Registry& registry);
 
 // The front end's device services: the game-services sign-in (a device account of the given

@@ -2,6 +2,8 @@
 
 #include "frontend/item_change.hpp"
 #include "frontend/menu_ui.hpp"
+#include "match/launcher.hpp"
+#include "match/play_stand_in.hpp"
 #include "ui/button.hpp"
 
 namespace menu_buttons {
@@ -16,14 +18,12 @@ std::string_view forMode(std::string_view mode) {
 }
 }  // namespace menu_buttons
 
-bool MenuPilot::menuUp() const {
+bool MenuPilot::menuReady() const {
     if (device_.scenes().activeSceneName() != itemChange::kMenuScene) return false;
     const MenuUI* menu = device_.findObjectOfType<MenuUI>();
-    return menu != nullptr && menu->shown();
-}
-
-bool MenuPilot::backAtMenuAfterPlay() const {
-    return plays_ > 0 && menuUp() && handledScene_ != device_.currentSceneId();
+    const Launcher* launcher = Launcher::instance(device_);
+    return menu != nullptr && menu->shown() && launcher != nullptr &&
+           launcher->state() == LauncherState::Idle;
 }
 
 void MenuPilot::press(std::string_view name) {
@@ -36,10 +36,10 @@ void MenuPilot::press(std::string_view name) {
     button->press();
 }
 
-void MenuPilot::afterUpdate() {
-    if (handledScene_ == device_.currentSceneId() || !menuUp()) return;
-    if (plays_ > 0 && !settings_.everyVisit) return;
-    handledScene_ = device_.currentSceneId();
+void MenuPilot::beforeUpdate() {
+    int& remaining = MenuPlayPresses::of(device_).remaining;
+    if (remaining <= 0 || !menuReady()) return;
+    --remaining;
     if (!settings_.mode.empty()) {
         const std::string_view button = menu_buttons::forMode(settings_.mode);
         if (button.empty())
@@ -49,7 +49,6 @@ void MenuPilot::afterUpdate() {
     }
     press(menu_buttons::kConfirmOutfit);
     press(menu_buttons::kPlay);
-    ++plays_;
 }
 
 MenuPilot& installMenuPilot(engine::Device& device, MenuPilotSettings settings) {

@@ -5,12 +5,11 @@
 #include "engine/device.hpp"
 #include "engine/system.hpp"
 
-// Drives the menu where nobody can click: once the menu is up it presses the chosen mode's
-// button, the outfit confirmation and Play, as a player would, through the buttons
-// themselves.
+// Drives the menu where nobody clicks: while the device has menu plays left (see
+// MenuPlayPresses), once the menu is up and the launcher idle, it presses the chosen mode's
+// button, the outfit confirmation and Play, as a player would, through the buttons themselves.
 struct MenuPilotSettings {
-    std::string mode;         // a mode name ("classic", "lastman", "arena"); empty: keep it
-    bool everyVisit = false;  // press Play on every return to the menu, not only the first
+    std::string mode;  // a mode name ("classic", "lastman", "arena"); empty: keep the mode
 };
 
 class MenuPilot final : public engine::System {
@@ -19,19 +18,14 @@ class MenuPilot final : public engine::System {
         : device_(device), settings_(std::move(settings)) {}
 
     void configure(MenuPilotSettings settings) { settings_ = std::move(settings); }
-    void afterUpdate() override;
-    int playsPressed() const { return plays_; }
-    // True when Play was pressed once and the device is back at the menu after it.
-    bool backAtMenuAfterPlay() const;
+    void beforeUpdate() override;
 
   private:
-    bool menuUp() const;
+    bool menuReady() const;
     void press(std::string_view button);
 
     engine::Device& device_;
     MenuPilotSettings settings_;
-    int handledScene_ = -1;
-    int plays_ = 0;
 };
 
 // Adds the pilot to the device (once; later calls change its settings).

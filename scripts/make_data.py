@@ -10,6 +10,8 @@ import math
 import pathlib
 
 import boot_scenes
+import launcher_menu
+import look_data
 import menu_scene
 import outfits
 
@@ -591,16 +593,14 @@ def main():
 
     boot_scenes.write_boot_data(write)
     write("scenes/Match-Launcher.json", {"objects": [
-        # Play switches the quick launcher on.
-        obj("Launcher", [comp("MenuPlay", matchmaker="QuickMatch")],
-            [obj("QuickMatch", [comp("QuickMatch")], active=False)]),
         boot_scenes.sound_player(),
-    ] + menu_scene.menu_objects(fighter(), [{"target": "Launcher", "method": "Connect"}])})
+    ] + launcher_menu.launcher_objects() + menu_scene.menu_objects(fighter())})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))
     for i, (ground, obstacles) in enumerate(ARENA_LAYOUTS):
         write(f"scenes/Arena-{i}.json", match_scene(f"Arena-{i}", 24, ground, obstacles, False))
+    look_data.restyle(DATA)
 
 
 if __name__ == "__main__":

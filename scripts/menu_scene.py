@@ -2,6 +2,7 @@
 name field, links and Play, the outfit stage with its turning mannequin, and the settings
 store's set-up. make_data.py writes the scene with these objects."""
 
+import launcher_menu
 import outfits
 
 MID = (0.5, 0.5)
@@ -67,12 +68,14 @@ def toggle(name, title, method, y):
 
 
 def name_field():
-    """The player's name; the launcher's name-field component keeps it in the store."""
+    """The player's name, kept in the store by the launcher's name-field component."""
     bottom = (0.5, 0)
     return {"name": "NameField", "components": [
         _rect(bottom, (0, 150), (360, 54)),
         {"type": "Image", "sprite": "InputFieldBackground", "color": CREAM},
-        {"type": "InputField", "characterLimit": 16, "textComponent": "NameText"}],
+        {"type": "InputField", "characterLimit": 16, "textComponent": "NameText",
+         "onValueChanged": launcher_menu.NAME_FIELD_CALLS},
+        {"type": "PlayerNameInputField"}],
         "children": [_label("NameText", "", MID, (0, 0), (330, 50), 28)]}
 
 
@@ -87,7 +90,7 @@ def menu_ui_fields():
             "lastManCount": "LastManCount", "arenaCount": "ArenaCount"}
 
 
-def canvas(play_calls):
+def canvas():
     top, bottom, left = (0.5, 1), (0.5, 0), (0, 0.5)
     right_top = (1, 1)
     outfit = "Turntable/Fighter"  # the mannequin
@@ -117,12 +120,13 @@ def canvas(play_calls):
                [_call(outfit, "nextOutfit")], INK, 40),
         button("SelectOutfitButton", "SELECT", MID, (190, -30), (150, 48),
                [_call(outfit, "startButton")], INK, 24),
-        name_field(),
-        # The outfit shown is confirmed on Play too, so a match never starts without it.
-        button("PlayButton", "PLAY", bottom, (0, 70), (300, 80),
-               [_call(outfit, "startButton")] + play_calls, RED, 44),
-        # The launcher's feedback lines while it connects and waits.
-        _label("LauncherText", "", bottom, (0, 215), (700, 40), 26),
+        # What the launcher hides while it connects: the name and Play, which confirms the
+        # outfit shown too, so a match never starts without it.
+        {"name": "ControlPanel", "components": [_stretch(), {"type": "CanvasGroup"}],
+         "children": [
+             name_field(),
+             button("PlayButton", "PLAY", bottom, (0, 70), (300, 80),
+                    [_call(outfit, "startButton")] + launcher_menu.PLAY_CALLS, RED, 44)]},
     ]
     return {"name": "MenuCanvas", "components": [
         {"type": "Canvas", "scaleMode": "ScaleWithScreenSize",
@@ -149,10 +153,10 @@ def stage(fighter):
     return [floor, turner]
 
 
-def menu_objects(fighter, play_calls):
-    """Everything of the menu scene but the launcher: `fighter` is a fresh fighter definition
-    for the mannequin, `play_calls` what Play calls after confirming the outfit."""
+def menu_objects(fighter):
+    """Everything of the menu scene but the launcher and the sound player: `fighter` is a
+    fresh fighter definition for the mannequin."""
     return [camera(), {"name": "Light", "components": [{"type": "SceneLighting"}]},
             {"name": "Database", "components": [{"type": "DatabaseManager"}]},
             {"name": "Menu", "components": [menu_ui_fields()]},
-            *stage(outfits.dress(fighter)), canvas(play_calls)]
+            *stage(outfits.dress(fighter)), canvas()]

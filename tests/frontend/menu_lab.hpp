@@ -7,6 +7,7 @@
 #include "frontend/item_change.hpp"
 #include "frontend/menu_ui.hpp"
 #include "match/device_setup.hpp"
+#include "match/play_stand_in.hpp"
 #include "match/prefs.hpp"
 #include "net/clock.hpp"
 #include "net/memory_network.hpp"
@@ -14,8 +15,8 @@
 
 namespace menu_testing {
 
-// One device with the game's layers that opens the menu scene on its own: no server, so the
-// menu stays up unless a test presses Play.
+// One device with the game's layers that opens the menu scene on its own: nothing presses
+// Play and there is no server, so the menu stays up.
 struct MenuDevice {
     static constexpr float kFrame = 1.0f / 60.0f;
 
@@ -29,6 +30,7 @@ struct MenuDevice {
         : log("menu", test_support::withDebugLines(512)),
           device(settings(facts, seed, log.logger)) {
         setUpGameDevice(device, {log.logger, &clock, connector.get()});
+        MenuPlayPresses::of(device).remaining = 0;  // the menu stays up until a test plays
     }
 
     static engine::DeviceSettings settings(const engine::DeviceFacts& facts, std::uint64_t seed,

@@ -23,7 +23,7 @@ TEST(FirstRun, AStoreWithoutTheMarkerIsErasedAndGetsMusicOffSoundAndVibrationOn)
     EXPECT_EQ(d.store().getInt(keys::kSound, -1), 1);
     EXPECT_EQ(d.store().getInt(keys::kVibration, -1), 1);
     EXPECT_EQ(d.store().getInt(keys::kSelectedModel, -1), 0);
-    EXPECT_FALSE(d.store().hasKey(keys::kPlayerName));
+    EXPECT_NE(d.store().getString(keys::kPlayerName), "Old");  // the name field's offer now
     EXPECT_FALSE(d.store().hasKey(keys::kBest));
     EXPECT_FALSE(d.store().hasKey(keys::kQuality));
     EXPECT_EQ(Statics::of(d.device).best, 0);

@@ -157,27 +157,25 @@ TEST(MenuModes, EachButtonWritesItsModeAndTheLastPressWins) {
     EXPECT_FALSE(statics.timeLimit);
 }
 
-// Sign-in outcomes and the name the menu offers or stores.
+// Sign-in outcomes and the name the menu stores or offers (the name field stores what it is
+// offered).
 struct SignInCase {
     std::string label;
     bool online;
     std::string account;  // empty: sign-in fails
     std::string storedBefore;
-    std::string storedAfter;  // "" : none stored
-    bool generatedInField;
-    std::string inField;  // when not generated
+    std::string expected;  // the stored name and the field's; "Player…" for a generated one
     std::string logLine;
 };
 
 TEST(MenuSignIn, AStoredNameIsNeverReplacedAndAMissingOneIsSignedInOrGenerated) {
     const std::vector<SignInCase> cases = {
-        {"signed in, no name yet", true, "Zoe", "", "Zoe", false, "Zoe", "trying to log"},
-        {"signed in, a name stored", true, "Zoe", "Ann", "Ann", false, "", "trying to log"},
-        {"sign-in fails", true, "", "", "", true, "", "Failed to authenticate"},
-        {"sign-in fails, a name stored", true, "", "Ann", "Ann", false, "",
-         "Failed to authenticate"},
-        {"offline", false, "Zoe", "", "", true, "", ""},
-        {"offline, a name stored", false, "Zoe", "Ann", "Ann", false, "", ""},
+        {"signed in, no name yet", true, "Zoe", "", "Zoe", "trying to log"},
+        {"signed in, a name stored", true, "Zoe", "Ann", "Ann", "trying to log"},
+        {"sign-in fails", true, "", "", "Player…", "Failed to authenticate"},
+        {"sign-in fails, a name stored", true, "", "Ann", "Ann", "Failed to authenticate"},
+        {"offline", false, "Zoe", "", "Player…", ""},
+        {"offline, a name stored", false, "Zoe", "Ann", "Ann", ""},
     };
     const std::regex generated("Player(0|[1-9][0-9]{0,4})");
     for (const SignInCase& c : cases) {
@@ -189,12 +187,12 @@ TEST(MenuSignIn, AStoredNameIsNeverReplacedAndAMissingOneIsSignedInOrGenerated) 
         d.store().setInt(keys::kDataVersion, 1);
         if (!c.storedBefore.empty()) d.store().setString(keys::kPlayerName, c.storedBefore);
         d.open();
-        EXPECT_EQ(d.store().getString(keys::kPlayerName), c.storedAfter) << c.label;
-        if (c.generatedInField) {
-            EXPECT_TRUE(std::regex_match(nameField(d), generated))
-                << c.label << ": " << nameField(d);
+        const std::string stored = d.store().getString(keys::kPlayerName);
+        EXPECT_EQ(nameField(d), stored) << c.label;
+        if (c.expected == "Player…") {
+            EXPECT_TRUE(std::regex_match(stored, generated)) << c.label << ": " << stored;
         } else {
-            EXPECT_EQ(nameField(d), c.inField) << c.label;
+            EXPECT_EQ(stored, c.expected) << c.label;
         }
         if (!c.logLine.empty()) {
             EXPECT_TRUE(d.log.contains(c.logLine)) << c.label;

@@ -7,10 +7,11 @@
 #include "desktop/client.hpp"
 #include "desktop/display.hpp"
 #include "desktop/link_opener.hpp"
-#include "frontend/menu_play.hpp"
+#include "match/launcher.hpp"
 #include "menu_lab.hpp"
 #include "picture_lab.hpp"
 #include "system_start_up.hpp"
+#include "ui/text.hpp"
 
 namespace {
 using game_testing::displayShown;
@@ -54,8 +55,9 @@ TEST(MenuWindow, ShowsItsButtonsAndAClickOnPlayReachesConnect) {
         EXPECT_NEAR(glm::distance(pixelAt(rgba, size, s.at), s.colour), 0.0f, 0.08f) << s.button;
     }
 
-    const MenuPlay* play = d.device.findObjectOfType<MenuPlay>();
-    ASSERT_NE(play, nullptr);
+    const Launcher* launcher = Launcher::instance(d.device);
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_EQ(launcher->state(), LauncherState::Idle);  // nobody pressed Play yet
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event e{};
         e.type = type;
@@ -67,8 +69,9 @@ TEST(MenuWindow, ShowsItsButtonsAndAClickOnPlayReachesConnect) {
     }
     ASSERT_TRUE(client.pumpEvents(d.device));
     d.frames(1);
-    EXPECT_EQ(play->presses(), 1);
-    EXPECT_TRUE(play->matchmaker.get()->activeSelf());
+    // Connect ran: its first feedback line (there is no server to reach here).
+    const auto* feedback = d.object("FeedbackText")->getComponent<ui::Text>();
+    EXPECT_NE(feedback->text.find("Connecting..."), std::string::npos) << feedback->text;
 }
 
 TEST(MenuLinks, OnlyPlainWebAddressesAreOpenedAndEachRequestIsTakenOnce) {

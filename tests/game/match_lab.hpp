@@ -13,7 +13,7 @@
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/prefs.hpp"
-#include "match/quick_match.hpp"
+#include "match/launcher.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "net/memory_network.hpp"
@@ -40,7 +40,7 @@ struct GameDevice {
         : log(name, matchLog()), device(settings(name, seed, log.logger)) {
         setUpGameDevice(device, {log.logger, &clock, &connector});
         prepareSettingsStore(device);
-        installMenuPilot(device, {.mode = {}, .everyVisit = true});  // Play on every menu visit
+        installMenuPilot(device);
     }
 
     static engine::DeviceSettings settings(const std::string& name, std::uint64_t seed,

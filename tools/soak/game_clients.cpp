@@ -17,7 +17,7 @@
 #include "match/game_manager.hpp"
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
-#include "match/quick_match.hpp"
+#include "match/launcher.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "net/enet_connector.hpp"
@@ -49,7 +49,7 @@ bool playOneMatch(const GameClientOptions& options, int index, Tally& tally,
     engine::Device device(deviceSettings(index, logger));
     setUpGameDevice(device, {logger, &clock, &connector});
     prepareSettingsStore(device);
-    installMenuPilot(device, {.mode = {}, .everyVisit = true});
+    installMenuPilot(device);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = std::min(options.count, kHumansPerRoom);

@@ -61,9 +61,12 @@ void installRendering(engine::Device& device) {
         .field("color", &SkeletonRenderer::color)
         .field("thickness", &SkeletonRenderer::thickness)
         .field("castShadow", &SkeletonRenderer::castShadow)
-        .field("onlyPart", &SkeletonRenderer::onlyPart);
+        .field("onlyPart", &SkeletonRenderer::onlyPart)
+        .field("faceMaterial", &SkeletonRenderer::faceMaterial)
+        .field("eyesClosed", &SkeletonRenderer::eyesClosed);
     registry.add<ParticleEmitter>("ParticleEmitter")
         .field("playOnAwake", &ParticleEmitter::playOnAwake)
+        .field("playOnEnable", &ParticleEmitter::playOnEnable)
         .field("loop", &ParticleEmitter::loop)
         .field("destroyWhenDone", &ParticleEmitter::destroyWhenDone)
         .field("worldSpace", &ParticleEmitter::worldSpace)

@@ -80,6 +80,8 @@ class SkeletonRenderer : public Renderer {
     // Empty: the whole figure. "Skin", "Shirt", "Trousers" or "Shoes": only that part's limbs,
     // as a garment worn over the figure is drawn.
     std::string onlyPart;
+    std::string faceMaterial;  // the eyes' material; empty for a figure without a face
+    bool eyesClosed = false;   // shut eyes are drawn as two short lines
 
     void awake() override;
     void collect(DrawCollector& out, const glm::mat4& localToWorld) override;
@@ -89,6 +91,7 @@ class SkeletonRenderer : public Renderer {
 
   private:
     void placeBones(const glm::mat4& localToWorld);
+    void drawFace(DrawCollector& out, float scale);
     const anim::Animator* animator();
     MaterialId partMaterial(MaterialTable& table, LimbPart part);
 
@@ -100,6 +103,7 @@ class SkeletonRenderer : public Renderer {
         bool resolved = false;
     };
     std::array<ResolvedMaterial, 4> materials_{};
+    ResolvedMaterial face_;
 };
 
 }  // namespace render
