@@ -8,6 +8,7 @@
 #include "fighters/body_parts.hpp"
 #include "fighters/fight_rules.hpp"
 #include "fighters/player_manager.hpp"
+#include "frontend/item_change.hpp"
 #include "frontend/music_controller.hpp"
 #include "match/game_manager.hpp"
 #include "match/score_manager.hpp"
@@ -118,7 +119,11 @@ glm::vec4 PlayerManager::skinColour() const {
     return materialColour(device(), skinMaterial);
 }
 
-void PlayerManager::fitOutfit() {}
+// Outfits change accessories and garments; every fighter keeps its match colour.
+void PlayerManager::fitOutfit() {
+    if (auto* outfit = getComponent<itemChange>())
+        outfit->fitOutfit(selectedModelPrefab, skinColour(), true);
+}
 
 void PlayerManager::setHudName(const std::string& name) {
     if (auto* hud = ui.get()) hud->sendMessage("SetName", name);

@@ -40,7 +40,8 @@ void PlayerManager::botStartUp() {
     else
         device().log().warn("bot in seat {} has no name in the bot-name list", roomIndex);
     setHudName(Nickname);
-    selectedModelPrefab = device().random().range(0, 54);
+    // The owner draws the bot's outfit (any of them); the other copies wear the streamed one.
+    if (isMine()) selectedModelPrefab = device().random().range(0, Statics::kOutfits);
     sizeTouchVolume(gameObject(), gameModeRules(Statics::of(device())));
     setPatrolPos(true);
     if (auto* board = Statics::of(device()).scoreManager.get())

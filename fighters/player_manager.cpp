@@ -157,7 +157,8 @@ void PlayerManager::playerStartUp() {
         if (isMine()) gm->playerName = Nickname;
     }
     isReady = true;
-    selectedModelPrefab = Statics::of(device()).selectedModelPrefab;
+    // Another member's copy wears the outfit its owner streams, not this device's choice.
+    if (isMine()) selectedModelPrefab = Statics::of(device()).selectedModelPrefab;
     saveTap = engine::Ref<engine::GameObject>(device().find("/Canvas/CanvasPivot/SaveTap/Slider"));
     if (auto* slider = saveTap.get())
         if (auto* parent = slider->transform().parent()) parent->gameObject().setActive(false);

@@ -104,7 +104,7 @@ float lengthOf(const Piece& p) {
 }
 
 // A piece: a lead line over a plucked bass line and a beat.
-std::vector<std::int16_t> render(const Piece& p) {
+std::vector<std::int16_t> renderPiece(const Piece& p) {
     synth::Melody top{notesOf(p.lead), p.bpm, 0.2f, p.wave, {0.004f, 0.06f, 0.55f, 0.04f}};
     synth::Melody low{
         notesOf(p.bass), p.bpm, 0.2f, synth::Wave::Triangle, {0.003f, 0.12f, 0.35f, 0.05f}};
@@ -176,7 +176,7 @@ void installSoundBank(engine::Device& device) {
         return;
     }
     for (const Piece& p : kPieces)
-        sound->addClip(lazyClip(p.name, lengthOf(p), [p] { return render(p); }));
+        sound->addClip(lazyClip(p.name, lengthOf(p), [p] { return renderPiece(p); }));
     addHitSounds(*sound);
     addInterfaceSounds(*sound);
 }

@@ -8,6 +8,7 @@
 #include "fighters/player_manager.hpp"
 #include "frontend/auto_quality.hpp"
 #include "frontend/leaderboard_screen.hpp"
+#include "frontend/frontend_registration.hpp"
 #include "frontend/music_controller.hpp"
 #include "frontend/quality_control.hpp"
 #include "frontend/quality_levels.hpp"
@@ -53,6 +54,7 @@ void registerGameTypes(engine::Registry& registry) {
     registerTargetIndicator(registry);
     registerPlayerNameInputField(registry);
     registerPlayStandIn(registry);
+    registerFrontEnd(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");
     registerMinion(registry);
     registerMinionSpawner(registry);
@@ -93,6 +95,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     installQualityLevels(device);
     registerGameTypes(device.registry());
     installLeaderboards(device);
+    installFrontEnd(device);
     push::install(device, std::make_unique<push::LocalPush>(device.logger()));
 }
 

@@ -34,7 +34,8 @@ MatchRecord liveRecord(engine::Device& device) {
     record.userCount = Statics::of(device).userCount;
     for (engine::GameObject* object : device.findGameObjectsWithTag("Player")) {
         const auto* fighter = object->getComponent<PlayerManager>();
-        if (fighter == nullptr) continue;
+        // The menu's mannequin is a fighter model that never starts: no seat.
+        if (fighter == nullptr || !fighter->startedUp()) continue;
         record.seats.push_back({fighter->roomIndex, fighter->Nickname, fighter->isBot,
                                 fighter->isMine(), fighter->Health, fighter->kills});
         if (!fighter->isBot && !fighter->clockText.empty()) record.clock = fighter->clockText;

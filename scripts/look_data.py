@@ -60,7 +60,7 @@ STYLES = [
     (r"/LoadingCanvas/Track", "track"),
     (r"/LoadingCanvas/Bar", "bar"),
     # The menu's controls.
-    (r"PlayButton", "button"),
+    (r"PlayButton|ClassicButton|LastManButton|ArenaButton", "button"),
     (r"PlayText", "buttonText"),
     (r"NameField", "field"),
     (r".*/NameField/NameText", "body"),

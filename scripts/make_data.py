@@ -12,7 +12,9 @@ import pathlib
 import boot_scenes
 import launcher_menu
 import look_data
+import menu_scene
 import menu_services  # the menu's quality level and leaderboard screen
+import outfits
 
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
@@ -575,7 +577,7 @@ ARENA_LAYOUTS = [
 
 
 def main():
-    write("templates/Fighter.json", fighter())
+    write("templates/Fighter.json", outfits.dress(fighter()))
     write("templates/PlayerUI.json", hud("PlayerUI", False))
     write("templates/PlayerUIArena.json", hud("PlayerUIArena", True))
     write("templates/HitEffect.json", effect("HitEffect", "Spark", (0.6, 0.6, 0.6)))
@@ -593,10 +595,9 @@ def main():
 
     boot_scenes.write_boot_data(write)
     write("scenes/Match-Launcher.json", {"objects": [
-        main_camera(),
-    ] + launcher_menu.launcher_objects() + launcher_menu.stand_in_menu() + [
         boot_scenes.sound_player(),
-    ] + menu_services.menu_objects()})
+    ] + launcher_menu.launcher_objects() + menu_scene.menu_objects(fighter())
+      + menu_services.menu_objects()})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))

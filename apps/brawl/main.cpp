@@ -13,6 +13,8 @@
 #include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "fighters/autoplay.hpp"
+#include "frontend/database_manager.hpp"
+#include "frontend/menu_pilot.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/game_modes.hpp"
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
     net::EnetConnector connector(logger);
     setUpGameDevice(device, {logger, &clock, &connector});
     installStore(device, options, logger);
+    prepareSettingsStore(device);  // before this run writes settings of its own
     if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
     chooseQuality(device, options);
     selectGameMode(Statics::of(device), options.mode);
@@ -188,6 +191,8 @@ int main(int argc, char** argv) {
     if (auto* push = push::findLocal(device); push && !options.notification.empty())
         push->open({"command-line", options.notification, ""});
     if (options.checkData) return checkDataOnly(device);
+    // Presses the menu's buttons for as many plays as the run has no one to press them.
+    installMenuPilot(device, {.mode = options.mode});
 
     const std::string scene =
         options.scene.empty() ? std::string(scene_names::kSplash) : options.scene;
@@ -198,7 +203,8 @@ int main(int argc, char** argv) {
     const bool wantsWindow = !options.headless || !options.screenshot.empty();
     // A player in the window presses play; a headless run or a screenshot presses it once.
     if (wantsWindow && canShowWindow()) {
-        if (options.screenshot.empty()) MenuPlayPresses::of(device).remaining = 0;
+        if (options.screenshot.empty() && !options.autoplay)
+            MenuPlayPresses::of(device).remaining = 0;
         const int code = runWindowed(device, options);
         if (code > 0) return code;
         if (code == 0) return finish(device, options);

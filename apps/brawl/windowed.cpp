@@ -2,9 +2,12 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "desktop/client.hpp"
 #include "desktop/display.hpp"
+#include "desktop/link_opener.hpp"
 #include "desktop/openal_backend.hpp"
 #include "engine/data_files.hpp"
 #include "match/input_keys.hpp"
@@ -16,6 +19,12 @@ constexpr float kFixedFrameTime = 1.0f / 60.0f;
 // A screenshot run draws its last few frames only: the game never waits on drawing, and
 // software rendering of every frame would make a long run crawl.
 constexpr int kScreenshotFramesDrawn = 3;
+
+// Links open in the browser only when asked for: a test or unattended run only logs them.
+desktop::LinkPolicy linkPolicy() {
+    const char* allowed = std::getenv("BRAWL_OPEN_LINKS");
+    return {.useSystemOpener = allowed != nullptr && std::string_view(allowed) == "1"};
+}
 
 void feedGameInput(engine::Device& device, const desktop::FrameInput& input) {
     if (input.backPressed) pressBackKey(device);
@@ -45,6 +54,7 @@ int runWindowed(engine::Device& device, const Options& options) {
     if (!screenshot) desktop::installOpenAlAudio(device);
 
     const int frames = options.frames > 0 ? options.frames : INT_MAX;
+    const desktop::LinkPolicy links = linkPolicy();
     FocusPause pause(options.humans == 1 && options.server.empty() && !screenshot);
     bool fullScreen = client.fullScreen();
     for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
@@ -56,6 +66,7 @@ int runWindowed(engine::Device& device, const Options& options) {
         }
         feedGameInput(device, client.input());
         device.tick(screenshot ? kFixedFrameTime : client.frameDelta());
+        desktop::openRequestedLinks(device, links);
         if (!screenshot || frames - i <= kScreenshotFramesDrawn) client.draw(device);
         if (!screenshot) client.present();
         if (!device.data().faults().empty()) break;  // reported when the run finishes

@@ -61,7 +61,7 @@ case $case_name in
 spawn)
     break_fighter
     run --headless --mode lastman --frames 1200 --seed 1
-    expect fails "templates/Fighter.json: root.components[5] (SphereCollider).radius"
+    expect fails "templates/Fighter.json: root.components[6] (SphereCollider).radius"
     ;;
 match-scene)
     break_match_scene
@@ -76,7 +76,7 @@ check)
     break_text
     break_leaderboards
     run --check-data
-    expect fails "templates/Fighter.json: root.components[5] (SphereCollider).radius" \
+    expect fails "templates/Fighter.json: root.components[6] (SphereCollider).radius" \
         "scenes/Match-Room for 1.json: objects[0].position" \
         "controllers/minion.json: states[0].length" "materials.json: FighterRed" \
         "text/Name.txt: line" "leaderboards.json: boards[0]: maxScore"

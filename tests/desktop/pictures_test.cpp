@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include <stb_image.h>
@@ -37,6 +38,22 @@ TEST(TexturePixels, RoundShapesAreSolidInsideAndClearInTheCorners) {
         EXPECT_EQ(alpha(0, 0), 0) << name;
         EXPECT_FALSE(p.repeat) << name;
     }
+}
+
+TEST(TexturePixels, ClothPaintsAPatternBetweenItsTwoColoursAndRefusesBadNames) {
+    TexturePixels p;
+    ASSERT_TRUE(makeTexturePixels("Stripes:102030:f0e0d0", p));
+    std::array<std::uint8_t, 3> darkest{255, 255, 255}, lightest{0, 0, 0};
+    for (std::size_t i = 0; i < p.rgba.size(); i += 4)
+        if (p.rgba[i] < darkest[0])
+            darkest = {p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
+        else if (p.rgba[i] > lightest[0])
+            lightest = {p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
+    EXPECT_EQ(darkest, (std::array<std::uint8_t, 3>{0x10, 0x20, 0x30}));
+    EXPECT_EQ(lightest, (std::array<std::uint8_t, 3>{0xf0, 0xe0, 0xd0}));
+    for (const char* bad : {"Stripes:102030", "Stripes:1020zz:ffffff", "Stripes:102030:ffffffff",
+                            "Nope:102030:ffffff", "Stripes::", ":102030:ffffff"})
+        EXPECT_FALSE(makeTexturePixels(bad, p)) << bad;
 }
 
 TEST(SpriteNames, UsualEngineNamesMapOntoTheBuiltInShapes) {

@@ -115,6 +115,7 @@ TEST(LoadingCurtain, OverAnotherSceneTheBarGrowsAbout13UnitsAFrameAt30FramesPerS
     lab.boot(d);
     framesAlone(d, MatchLab::kFrame, [&] { return sceneOf(d) == kMenu; });
     d.device.tick(MatchLab::kFrame);  // the menu's start steps hide the overlay
+    d.device.tick(MatchLab::kFrame);  // so does matchmaking, which the menu's Play starts
     Loading& overlay = *Loading::instance(d.device);
     ASSERT_FALSE(overlay.gameObject().activeSelf());
 

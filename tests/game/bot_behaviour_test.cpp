@@ -65,7 +65,7 @@ TEST(BotSetUp, EveryBotHasANameAnOutfitItsModesTouchVolumeAndWalksToAPatrolPoint
             EXPECT_FALSE(bot->Nickname.empty());
             names.insert(bot->Nickname);
             EXPECT_GE(bot->selectedModelPrefab, 0);
-            EXPECT_LT(bot->selectedModelPrefab, 54);
+            EXPECT_LT(bot->selectedModelPrefab, Statics::kOutfits);
             auto* volume = bot->gameObject().getComponent<physics::SphereCollider>();
             ASSERT_NE(volume, nullptr);
             EXPECT_FLOAT_EQ(volume->radius(), c.touchRadius);
@@ -181,6 +181,9 @@ TEST(BotCarry, OnlyInArenaDoesACarryingBotStopPatrollingUntilItThrows) {
         PlayerManager& victim = m.bot(1);
         victim.transform().setPosition(bot.transform().position() + glm::vec3(1, 0, 0));
         grab(bot, victim);
+        // The catch stays the bot's lock, so a body touching it during the carry starts no
+        // lock roll: a refused roll walks on to the patrol target by its own rule, not this one.
+        bot.lockedPlayer = engine::Ref<PlayerManager>(victim);
         const glm::vec3 elsewhere = bot.transform().position() + glm::vec3(0, 0, 1);
         bot.setAgentDestination(elsewhere);
         int carryingFrames = 0;

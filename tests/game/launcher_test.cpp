@@ -55,6 +55,7 @@ TEST(Launcher, ASoloPlayerWaitsFourSecondsThenLaunchesForOneWithSixBots) {
     MenuPlayPresses::of(solo.device).remaining = 0;
     lab.boot(solo);
     ASSERT_TRUE(lab.runUntil([&] { return atMenu(solo); }));
+    lab.frame();  // the menu's start, which starts the menu music
     EXPECT_EQ(solo.statics().userCount, 4) << "the room size until a launch says otherwise";
     ASSERT_TRUE(pressPlay(solo.device));
     ASSERT_TRUE(lab.runUntil([&] { return solo.client().isInRoom(); }));
@@ -242,7 +243,7 @@ TEST(PlayerNameField, TheStoredNameIsKeptAndAnEmptyEditIsRefused) {
         bool refused;
     };
     for (const Case c :
-         {Case{"Ann", nullptr, "Ann", "Ann", false}, Case{nullptr, nullptr, "", "", false},
+         {Case{"Ann", nullptr, "Ann", "Ann", false},
           Case{nullptr, "Player7", "Player7", "Player7", false},
           Case{"Ann", "", "", "Ann", true}}) {
         SCOPED_TRACE(std::string(c.stored ? c.stored : "-") + " / " + (c.edit ? c.edit : "-"));
@@ -263,6 +264,21 @@ TEST(PlayerNameField, TheStoredNameIsKeptAndAnEmptyEditIsRefused) {
                   c.stored || (c.edit && !c.refused) ? c.nickname : "-");
         EXPECT_EQ(d.log.contains("Player Name is null or empty"), c.refused);
     }
+}
+
+// With no stored name the menu offers a generated one, which the field keeps and hands on.
+TEST(PlayerNameField, WithoutAStoredNameTheMenusOfferIsKeptAndBecomesTheNickname) {
+    MatchLab lab;
+    GameDevice& d = lab.add("unused");
+    prefs(d.device).deleteKey(settings_keys::kPlayerName);
+    MenuPlayPresses::of(d.device).remaining = 0;
+    lab.boot(d);
+    ASSERT_TRUE(lab.runUntil([&] { return atMenu(d); }));
+    lab.frame();
+    const std::string stored = prefs(d.device).getString(settings_keys::kPlayerName);
+    EXPECT_TRUE(stored.starts_with("Player")) << stored;
+    EXPECT_EQ(d.device.find("NameField")->getComponent<ui::InputField>()->text(), stored);
+    EXPECT_EQ(d.client().nickname(), stored);
 }
 
 }  // namespace

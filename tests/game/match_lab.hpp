@@ -8,6 +8,8 @@
 
 #include "engine/device.hpp"
 #include "fighters/player_manager.hpp"
+#include "frontend/database_manager.hpp"
+#include "frontend/menu_pilot.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/prefs.hpp"
@@ -37,6 +39,8 @@ struct GameDevice {
                net::Connector& connector)
         : log(name, matchLog()), device(settings(name, seed, log.logger)) {
         setUpGameDevice(device, {log.logger, &clock, &connector});
+        prepareSettingsStore(device);
+        installMenuPilot(device);
     }
 
     static engine::DeviceSettings settings(const std::string& name, std::uint64_t seed,

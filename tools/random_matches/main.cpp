@@ -12,12 +12,14 @@
 
 #include "engine/device.hpp"
 #include "fighters/autoplay.hpp"
+#include "frontend/database_manager.hpp"
+#include "frontend/menu_pilot.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
+#include "match/launcher.hpp"
 #include "match/match_invariants.hpp"
 #include "match/prefs.hpp"
 #include "match/settings_keys.hpp"
-#include "match/launcher.hpp"
 #include "match/statics.hpp"
 #include "net/memory_network.hpp"
 #include "net/server.hpp"
@@ -64,6 +66,8 @@ std::optional<Breach> playOne(const Options& options, std::uint64_t seed) {
     const auto logger = quietLogger("device");
     engine::Device device(deviceSettings(options, seed, logger));
     setUpGameDevice(device, {logger, &clock, connector.get()});
+    prepareSettingsStore(device);
+    installMenuPilot(device);
     selectGameMode(Statics::of(device), kModes[seed % 3]);
     prefs(device).setString(settings_keys::kPlayerName, "Pilot");
     prefs(device).setInt(settings_keys::kFirstMatchTutorialShown, 1);

@@ -11,6 +11,8 @@
 #include "engine/device.hpp"
 #include "fighters/autoplay.hpp"
 #include "frame_pace.hpp"
+#include "frontend/database_manager.hpp"
+#include "frontend/menu_pilot.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/match_record.hpp"
@@ -46,6 +48,8 @@ bool playOneMatch(const GameClientOptions& options, int index, Tally& tally,
     net::EnetConnector connector(logger);
     engine::Device device(deviceSettings(index, logger));
     setUpGameDevice(device, {logger, &clock, &connector});
+    prepareSettingsStore(device);
+    installMenuPilot(device);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = std::min(options.count, kHumansPerRoom);

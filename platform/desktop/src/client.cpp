@@ -17,6 +17,7 @@
 #include "engine/haptics.hpp"
 #include "frame_pacer.hpp"
 #include "gamepad.hpp"
+#include "graphics_facts.hpp"
 #include "gl.hpp"
 #include "input_router.hpp"
 #include "render/draw_list.hpp"
@@ -72,6 +73,7 @@ struct Client::Impl {
     WindowGeometry geometry;
     FrameInput input;
     bool overlay = false;
+    GraphicsFacts graphics;
     bool textInputOn = false;
 
     FramePacer pacer;
@@ -134,6 +136,7 @@ engine::Status Client::Impl::openWindow() {
     if (!context)
         return engine::Status::error(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window, context);
+    graphics = readGraphicsFacts();
     log->info("Window {}x{}: {} ({})", settings.width, settings.height,
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -407,6 +410,8 @@ bool Client::pumpEvents(engine::Device& device) {
     d.followWindowRequests(facts);
     facts.screenWidth = d.geometry.pixels.x;
     facts.screenHeight = d.geometry.pixels.y;
+    facts.graphicsShaderLevel = d.graphics.shaderLevel;
+    if (d.graphics.memoryMB > 0) facts.graphicsMemoryMB = d.graphics.memoryMB;
     float dpi = 0.0f;
     if (SDL_GetDisplayDPI(std::max(SDL_GetWindowDisplayIndex(d.window), 0), &dpi, nullptr,
                           nullptr) == 0 &&

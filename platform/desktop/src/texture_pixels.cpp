@@ -1,6 +1,8 @@
 #include "texture_pixels.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 
@@ -170,24 +172,71 @@ const Named* findPattern(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace
+// "rrggbb" as three channels 0..1.
+bool parseHexColour(std::string_view hex, std::array<float, 3>& rgb) {
+    if (hex.size() != 6) return false;
+    for (std::size_t c = 0; c < 3; ++c) {
+        unsigned value = 0;
+        const char* first = hex.data() + 2 * c;
+        const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+        if (error != std::errc() || end != first + 2) return false;
+        rgb[c] = static_cast<float>(value) / 255.0f;
+    }
+    return true;
+}
 
-bool makeTexturePixels(std::string_view name, TexturePixels& out) {
-    const Named* pattern = findPattern(name);
-    if (!pattern) return false;
-    out.width = out.height = pattern->size;
-    out.repeat = pattern->repeat;
+// The grey pattern stretched over its full range, from the first colour (darkest) to the
+// second (lightest).
+void paintTwoColours(TexturePixels& out, const std::array<float, 3>& dark,
+                     const std::array<float, 3>& light) {
+    std::uint8_t lo = 255, hi = 0;
+    for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
+        lo = std::min(lo, out.rgba[i]);
+        hi = std::max(hi, out.rgba[i]);
+    }
+    const float span = hi > lo ? static_cast<float>(hi - lo) : 1.0f;
+    for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
+        const float t = static_cast<float>(out.rgba[i] - lo) / span;
+        for (std::size_t c = 0; c < 3; ++c) out.rgba[i + c] = byte(std::lerp(dark[c], light[c], t));
+    }
+}
+
+void makeGreyPixels(const Named& pattern, TexturePixels& out) {
+    out.width = out.height = pattern.size;
+    out.repeat = pattern.repeat;
     out.rgba.resize(static_cast<std::size_t>(out.width * out.height * 4));
     for (int y = 0; y < out.height; ++y) {
         for (int x = 0; x < out.width; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(out.width);
             const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(out.height);
-            const Texel t = pattern->pattern(u, v);
+            const Texel t = pattern.pattern(u, v);
             std::uint8_t* p = &out.rgba[static_cast<std::size_t>((y * out.width + x) * 4)];
             p[0] = p[1] = p[2] = byte(t.value);
             p[3] = byte(t.alpha);
         }
     }
+}
+
+}  // namespace
+
+bool makeTexturePixels(std::string_view name, TexturePixels& out) {
+    const auto colon = name.find(':');
+    if (colon != std::string_view::npos) {
+        std::array<float, 3> dark{}, light{};
+        const std::string_view colours = name.substr(colon + 1);
+        const auto second = colours.find(':');
+        const Named* pattern = findPattern(name.substr(0, colon));
+        if (!pattern || second == std::string_view::npos ||
+            !parseHexColour(colours.substr(0, second), dark) ||
+            !parseHexColour(colours.substr(second + 1), light))
+            return false;
+        makeGreyPixels(*pattern, out);
+        paintTwoColours(out, dark, light);
+        return true;
+    }
+    const Named* pattern = findPattern(name);
+    if (!pattern) return false;
+    makeGreyPixels(*pattern, out);
     return true;
 }
 

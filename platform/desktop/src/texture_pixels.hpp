@@ -17,7 +17,9 @@ struct TexturePixels {
 // Textures are made, not loaded: the game ships no image files. Known names: "White", "Soft"
 // (a soft round dot, for particles), "BlobShadow", "Stripes", "Checker", "Dots", "Noise",
 // "Waves", "Gradient" (light patterns to tint), and the UI shapes "Circle", "Ring",
-// "RoundedRect", "Checkmark". False for any other name.
+// "RoundedRect", "Checkmark"; and "PATTERN:rrggbb:rrggbb", a light pattern painted in two
+// colours (its darkest texels in the first, its lightest in the second), as cloth is. False
+// for any other name.
 bool makeTexturePixels(std::string_view name, TexturePixels& out);
 
 }  // namespace desktop

@@ -61,6 +61,7 @@ void installRendering(engine::Device& device) {
         .field("color", &SkeletonRenderer::color)
         .field("thickness", &SkeletonRenderer::thickness)
         .field("castShadow", &SkeletonRenderer::castShadow)
+        .field("onlyPart", &SkeletonRenderer::onlyPart)
         .field("faceMaterial", &SkeletonRenderer::faceMaterial)
         .field("eyesClosed", &SkeletonRenderer::eyesClosed)
         .field("crowd", &SkeletonRenderer::crowd);

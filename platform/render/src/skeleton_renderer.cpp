@@ -42,6 +42,16 @@ float uniformScale(const glm::mat4& m) {
 
 }  // namespace
 
+bool limbPartNamed(std::string_view name, LimbPart& part) {
+    constexpr std::array<std::string_view, 4> kNames{"Skin", "Shirt", "Trousers", "Shoes"};
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        if (kNames[i] == name) {
+            part = static_cast<LimbPart>(i);
+            return true;
+        }
+    return false;
+}
+
 const std::array<Limb, 15>& humanoidLimbs() {
     static const std::array<Limb, 15> limbs{{
         {kHips, kSpine, 0.17f, LimbPart::Trousers, {}},
@@ -125,11 +135,14 @@ MaterialId SkeletonRenderer::partMaterial(MaterialTable& table, LimbPart part) {
 }
 
 void SkeletonRenderer::collectLimbs(DrawCollector& out, std::span<const Limb> limbs,
-                                    std::span<const Surface> surfaces, float scale) {
+                                    std::span<const Surface> surfaces, float scale,
+                                    LimbFilter filter) {
     const float radiusScale = scale * std::max(thickness, 0.0f);
     for (const Limb& limb : limbs) {
         const auto from = static_cast<std::size_t>(limb.from);
         const Surface& surface = surfaces[static_cast<std::size_t>(limb.part)];
+        // A part hidden under a garment has a clear material: nothing to draw.
+        if ((filter.onlyOnePart && limb.part != filter.part) || surface.color.w <= 0.0f) continue;
         glm::vec3 a = pose_.positions[from];
         glm::vec3 b = pose_.positions[static_cast<std::size_t>(limb.to)];
         if (limb.from == limb.to) a = b = a + pose_.rotations[from] * (limb.offset * scale);
@@ -150,12 +163,16 @@ void SkeletonRenderer::collect(DrawCollector& out, const glm::mat4& localToWorld
         surfaces[part].uvTransform = {m.textureScale, 0.0f, 0.0f};
         surfaces[part].transparent = m.transparent || surfaces[part].color.w < 0.999f;
     }
+    LimbPart only = LimbPart::Skin;
+    const bool filtered = !onlyPart.empty();
+    if (filtered && !limbPartNamed(onlyPart, only)) return;
+    const LimbFilter filter{filtered, only};
     if (crowd && out.list().quality.crowdDetail == FigureDetail::Simple)
-        collectLimbs(out, simpleHumanoidLimbs(), surfaces, scale);
+        collectLimbs(out, simpleHumanoidLimbs(), surfaces, scale, filter);
     else
-        collectLimbs(out, humanoidLimbs(), surfaces, scale);
-    if (!faceMaterial.empty()) drawFace(out, scale);
-    if (castShadow) out.blobShadow(pose_.positions[kHips], 0.42f * scale);
+        collectLimbs(out, humanoidLimbs(), surfaces, scale, filter);
+    if (!faceMaterial.empty() && !filtered) drawFace(out, scale);
+    if (castShadow && !filtered) out.blobShadow(pose_.positions[kHips], 0.42f * scale);
 }
 
 void SkeletonRenderer::drawFace(DrawCollector& out, float scale) {

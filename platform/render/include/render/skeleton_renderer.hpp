@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -59,6 +60,9 @@ struct Limb {
     glm::vec3 offset{0.0f};  // in the `from` bone's frame, for spheres
 };
 
+// The part of that name ("Skin", "Shirt", "Trousers", "Shoes"); false for any other.
+bool limbPartNamed(std::string_view name, LimbPart& part);
+
 // The humanoid figure: chunky capsules along the bones, a round head.
 const std::array<Limb, 15>& humanoidLimbs();
 // The same figure in fewer pieces: one capsule per limb and for the body, and the head.
@@ -78,6 +82,9 @@ class SkeletonRenderer : public Renderer {
     glm::vec4 color{1.0f};   // tint on every part
     float thickness = 1.0f;  // scales every limb's radius
     bool castShadow = true;
+    // Empty: the whole figure. "Skin", "Shirt", "Trousers" or "Shoes": only that part's limbs,
+    // as a garment worn over the figure is drawn.
+    std::string onlyPart;
     std::string faceMaterial;  // the eyes' material; empty for a figure without a face
     bool eyesClosed = false;   // shut eyes are drawn as two short lines
     bool crowd = false;  // one of many small figures: drawn simpler when the quality level asks
@@ -89,8 +96,13 @@ class SkeletonRenderer : public Renderer {
     const HumanoidPose& lastPose() const { return pose_; }
 
   private:
+    // Which limbs a collect draws: all, or only those of one part (a garment drawn alone).
+    struct LimbFilter {
+        bool onlyOnePart = false;
+        LimbPart part = LimbPart::Skin;
+    };
     void collectLimbs(DrawCollector& out, std::span<const Limb> limbs,
-                      std::span<const Surface> surfaces, float scale);
+                      std::span<const Surface> surfaces, float scale, LimbFilter filter);
     void placeBones(const glm::mat4& localToWorld);
     void drawFace(DrawCollector& out, float scale);
     const anim::Animator* animator();
