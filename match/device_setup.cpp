@@ -22,6 +22,7 @@
 #include "physics_scene/physics_system.hpp"
 #include "render/camera_system.hpp"
 #include "render/rendering.hpp"
+#include "services/services_registration.hpp"
 #include "ui/registration.hpp"
 
 namespace {
@@ -37,6 +38,7 @@ void registerGameTypes(engine::Registry& registry) {
     registry.add<MinionMastersSync>("MinionMastersSync");
     registerMinion(registry);
     registerMinionSpawner(registry);
+    registerServices(registry);
 }
 
 // The device keeps the leaderboards in its own settings store.

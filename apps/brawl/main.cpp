@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "analytics/json_lines_recorder.hpp"
 #include "data_check.hpp"
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
@@ -106,6 +107,19 @@ bool reportDataFaults(const std::vector<std::string>& faults) {
     return !faults.empty();
 }
 
+// Analytics are recorded only when the developer names a file for them.
+bool installAnalyticsFile(engine::Device& device, const std::string& path) {
+    if (path.empty()) return true;
+    std::string error;
+    auto recorder = analytics::JsonLinesRecorder::open(path, error);
+    if (!recorder) {
+        std::fprintf(stderr, "brawl: --analytics: %s\n", error.c_str());
+        return false;
+    }
+    analytics::install(device, std::move(recorder));
+    return true;
+}
+
 int checkDataOnly(engine::Device& device) {
     const DataCheck check = checkGameData(device);
     if (reportDataFaults(check.faults)) return 1;
@@ -156,6 +170,7 @@ int main(int argc, char** argv) {
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
     if (options.autoplay) installAutoplay(device);
+    if (!installAnalyticsFile(device, options.analyticsFile)) return 1;
     if (options.checkData) return checkDataOnly(device);
 
     const std::string scene = options.scene.empty() ? "Loading" : options.scene;

@@ -52,6 +52,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--screenshot", out.screenshot, "Draw --frames frames, then write a PNG here");
     app.add_flag("--check-data", out.checkData,
                  "Read every data file once, name each broken one (file and field) and stop");
+    app.add_option("--analytics", out.analyticsFile,
+                   "Write the analytics events to this file, one JSON object a line");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

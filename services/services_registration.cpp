@@ -1,0 +1,11 @@
+#include "services/services_registration.hpp"
+
+#include "services/analytics_backend.hpp"
+#include "services/app_analytics.hpp"
+#include "services/crash_logger.hpp"
+
+void registerServices(engine::Registry& registry) {
+    Korvel::registerAppAnalytics(registry);
+    Korvel::Analytics::registerAnalyticsBackend(registry);
+    Korvel::Analytics::registerCrashLogger(registry);
+}
