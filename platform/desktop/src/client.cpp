@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <SDL.h>
@@ -39,6 +40,16 @@ constexpr float kFontSizes[] = {16.0f, 24.0f, 36.0f, 56.0f};
 constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0};
 
 using Clock = std::chrono::steady_clock;
+
+// A minimised window is an application in the background; restoring it brings it back.
+std::optional<bool> applicationPause(const SDL_Event& event) {
+    if (event.type == SDL_APP_WILLENTERBACKGROUND) return true;
+    if (event.type == SDL_APP_DIDENTERFOREGROUND) return false;
+    if (event.type != SDL_WINDOWEVENT) return std::nullopt;
+    if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) return true;
+    if (event.window.event == SDL_WINDOWEVENT_RESTORED) return false;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -307,6 +318,8 @@ bool Client::pumpEvents(engine::Device& device) {
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             d.updateGeometry();
+        if (const std::optional<bool> paused = applicationPause(event))
+            device.setApplicationPaused(*paused);
         if (d.routedToImGui(event)) continue;
         d.router.route(event, d.geometry, ui, d.input);
     }
