@@ -1,5 +1,6 @@
 #include "match/device_setup.hpp"
 
+#include "ads/stand_in_ads.hpp"
 #include "anim/animation_system.hpp"
 #include "arena/arena_registration.hpp"
 #include "arena/minion_script.hpp"
@@ -64,6 +65,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     render::installRendering(device);
     registerGameTypes(device.registry());
     installLeaderboards(device);
+    ads::installStandInAds(device, {});
 }
 
 net::ClientSettings gameClientSettings(std::string serverAddress) {

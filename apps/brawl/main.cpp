@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ad_setup.hpp"
 #include "analytics/json_lines_recorder.hpp"
 #include "data_check.hpp"
 #include "engine/data_files.hpp"
@@ -179,10 +180,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool wantsWindow = !options.headless || !options.screenshot.empty();
-    if (wantsWindow && canShowWindow()) {
+    const bool windowed = wantsWindow && canShowWindow();
+    configureAds(device, options, windowed);
+    if (windowed) {
         const int code = runWindowed(device, options);
         if (code > 0) return code;
         if (code == 0) return finish(device, options);
+        configureAds(device, options, false);  // no window after all
     } else if (!options.screenshot.empty()) {
         std::fprintf(stderr, "brawl: --screenshot needs a display (xvfb-run gives one)\n");
         return 1;
