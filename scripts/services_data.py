@@ -3,30 +3,19 @@ make_data.py wrote (called once at the end of its main)."""
 import json
 
 
-def _obj(name, components=(), children=(), **extra):
-    o = {"name": name}
-    o.update(extra)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def _comp(type_name, **fields):
-    c = {"type": type_name}
-    c.update(fields)
-    return c
+def _blocks():
+    """make_data's building blocks (it imports this module before it has them)."""
+    import make_data
+    return make_data
 
 
 def services():
     """The wrappers live on one object of the loading scene that outlives every scene change;
     the copy made on each later visit of that scene removes itself."""
+    b = _blocks()
     keep = {"dontDestroy": True}
-    return _obj("Services", [_comp("KorvelMediation", **keep),
-                             _comp("AppAnalytics", **keep),
-                             _comp("AnalyticsBackend", **keep),
-                             _comp("CrashLogger", **keep)])
+    wrappers = ["KorvelMediation", "AppAnalytics", "AnalyticsBackend", "CrashLogger"]
+    return b.obj("Services", [b.comp(name, **keep) for name in wrappers])
 
 
 def _add_objects(path, objects):
@@ -44,34 +33,31 @@ PICKUP_POINT = (0, 0, 8)  # open floor between two seats, clear of the gift boxe
 IMAGE_FILLED = "Filled"
 
 
-def _rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0)):
-    return _comp("RectTransform", anchorMin=list(anchor_min), anchorMax=list(anchor_max),
-                 anchoredPosition=list(pos), sizeDelta=list(size), pivot=[0.5, 0.5])
-
-
 def pickup_bar():
     """The progress bar, carried onto the match canvas and kept over the pickup."""
+    b = _blocks()
     mid = (0.5, 0.5)
-    fill = _obj("Fill", [_rect((0, 0), (1, 1)),
-                         _comp("Image", color=[0.99, 0.78, 0.25, 1], imageType=IMAGE_FILLED,
-                               fillAmount=0.0, raycastTarget=False)])
-    title = _obj("Title", [_rect(mid, mid, (0, 22), (220, 26)),
-                           _comp("Text", text="FREE MINIONS", fontSize=20,
-                                 alignment="MiddleCenter", color=[1, 1, 1, 1], raycastTarget=False)])
-    return _obj("Bar", [_rect(mid, mid, (0, 0), (140, 14)),
-                        _comp("Image", color=[0, 0, 0, 0.55], raycastTarget=False)],
-                [fill, title])
+    fill = b.obj("Fill", [b.rect((0, 0), (1, 1)),
+                          b.comp("Image", color=[0.99, 0.78, 0.25, 1], imageType=IMAGE_FILLED,
+                                 fillAmount=0.0, raycastTarget=False)])
+    title = b.obj("Title", [b.rect(mid, mid, (0, 22), (220, 26)),
+                            b.comp("Text", text="FREE MINIONS", fontSize=20,
+                                   alignment="MiddleCenter", color=[1, 1, 1, 1],
+                                   raycastTarget=False)])
+    return b.obj("Bar", [b.rect(mid, mid, (0, 0), (140, 14)),
+                         b.comp("Image", color=[0, 0, 0, 0.55], raycastTarget=False)],
+                 [fill, title])
 
 
 def pickup():
     """A low golden pad; its contact is a small trigger at its centre, so the player's touch
     volume meets it only when standing on the pad."""
-    pad = _obj("Pad", [_comp("MeshRenderer", shape="Cylinder", material="AdPickup",
-                             castShadow=False)], scale=[1.6, 0.08, 1.6], position=[0, 0.04, 0])
-    return _obj(PICKUP_TEMPLATE, [_comp("BoxCollider", isTrigger=True, size=[0.3, 0.1, 0.3],
-                                        center=[0, 0.05, 0]),
-                                  _comp("AdPickuop", fillBar="Fill", bar="Bar")],
-                [pad, pickup_bar()])
+    b = _blocks()
+    pad = b.obj("Pad", [b.comp("MeshRenderer", shape="Cylinder", material="AdPickup",
+                               castShadow=False)], scale=[1.6, 0.08, 1.6], position=[0, 0.04, 0])
+    contact = b.comp("BoxCollider", isTrigger=True, size=[0.3, 0.1, 0.3], center=[0, 0.05, 0])
+    return b.obj(PICKUP_TEMPLATE, [contact, b.comp("AdPickuop", fillBar="Fill", bar="Bar")],
+                 [pad, pickup_bar()])
 
 
 def placed_pickup():
@@ -82,6 +68,7 @@ def placed_pickup():
 
 def write(data):
     _add_objects(data / "scenes" / "Loading.json", [services()])
-    (data / "templates" / f"{PICKUP_TEMPLATE}.json").write_text(json.dumps(pickup(), indent=1) + "\n")
+    template = data / "templates" / f"{PICKUP_TEMPLATE}.json"
+    template.write_text(json.dumps(pickup(), indent=1) + "\n")
     for scene in PICKUP_SCENES:
         _add_objects(data / "scenes" / f"{scene}.json", [placed_pickup()])

@@ -1,7 +1,6 @@
 #include "ads/mediation_settings.hpp"
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -36,14 +35,6 @@ std::string machineIdentity() {
     return id;
 }
 }  // namespace
-
-Environment processEnvironment() {
-    return [](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-    };
-}
 
 SettingsRecord recordFromEnvironment(const Environment& environment) {
     SettingsRecord record;

@@ -22,8 +22,8 @@ struct SettingsRecord {
 inline constexpr std::string_view kAppKeyVariable = "BRAWL_ADS_APP_KEY";
 inline constexpr std::string_view kAdapterDebugVariable = "BRAWL_ADS_ADAPTER_DEBUG";
 
+// Looks up one environment variable; nullopt when it is not set.
 using Environment = std::function<std::optional<std::string>(std::string_view name)>;
-Environment processEnvironment();
 
 // The record as the environment gives it: the key (empty when unset) and the debug flag
 // ("1" sets it).
