@@ -136,21 +136,25 @@ void AdPickuop::handMinionsTo(PlayerManager& player) {
     Statics& statics = Statics::of(device());
     netsync::NetworkView* view = player.view();
     int handed = 0;
-    for (std::size_t id = 0; id < statics.minions.size() && handed < kRewardMinions; ++id) {
+    for (std::size_t id = 0; id < statics.minions.size() && handed < kRewardMinions && view; ++id) {
         MinionScript* minion = statics.minions[id].get();
-        if (!minion || statics.minionMasters[id] != 0 || !view) continue;
+        if (!minion || statics.minionMasters[id] != 0) continue;
         view->rpc("captureMinion", {minion->minionID, player.viewId()});
-        const auto slot = static_cast<std::size_t>(minion->placement);
-        if (slot < player.locations.size())
-            if (engine::GameObject* at = player.locations[slot].get()) {
-                const glm::vec3 p = at->transform().position();
-                const glm::vec3 side(p.x, 0.0f, p.z);
-                if (nav::NavMeshAgent* agent = minion->navMeshAgent.get();
-                    !agent || !agent->warp(side))
-                    minion->transform().setPosition(side);
-            }
+        placeBeside(*minion, player);
         ++handed;
     }
+}
+
+// On the ground under the player's slot point for the minion's current slot.
+void AdPickuop::placeBeside(MinionScript& minion, const PlayerManager& player) {
+    const auto slot = static_cast<std::size_t>(minion.placement);
+    engine::GameObject* at =
+        slot < player.locations.size() ? player.locations[slot].get() : nullptr;
+    if (!at) return;
+    const glm::vec3 p = at->transform().position();
+    const glm::vec3 ground(p.x, 0.0f, p.z);
+    nav::NavMeshAgent* agent = minion.navMeshAgent.get();
+    if (!agent || !agent->warp(ground)) minion.transform().setPosition(ground);
 }
 
 void registerAdPickuop(engine::Registry& registry) {

@@ -11,6 +11,7 @@
 namespace ui {
 class Image;
 }
+class MinionScript;
 class PlayerManager;
 
 // The rewarded-video pickup of a minion arena. The local player standing on it grows it and
@@ -49,6 +50,7 @@ class AdPickuop : public engine::Component {
     engine::Routine shrink();
     void requestVideo();
     void handMinionsTo(PlayerManager& player);
+    static void placeBeside(MinionScript& minion, const PlayerManager& player);
     void setFill(float amount);
     void setScale(float scale);
 

@@ -92,34 +92,49 @@ void VideoOverlay::build(std::function<void()> onClick, std::function<void()> on
     canvas.referenceResolution = kReference;
     canvas.matchWidthOrHeight = 0.5f;
     root_ = engine::Ref<engine::GameObject>(root);
+    buildPicture(std::move(onClick));
+    buildProgress();
+    buildClose(std::move(onClose));
+}
 
-    engine::Transform& top = root.transform();
-    const glm::vec2 all0{0.0f}, all1{1.0f}, mid{0.5f};
-    engine::GameObject& picture = element(device_, "Picture", top, {all0, all1});
+// The whole screen, a ball crossing it; a touch anywhere on it is a click on the ad.
+void VideoOverlay::buildPicture(std::function<void()> onClick) {
+    engine::Transform& top = root_->transform();
+    engine::GameObject& picture = element(device_, "Picture", top, {glm::vec2(0), glm::vec2(1)});
     paint(picture, {0.08f, 0.1f, 0.22f, 1.0f}, true);
     onPress(picture, std::move(onClick));
+    const glm::vec2 mid(0.5f);
     engine::GameObject& ball =
         element(device_, "Ball", picture.transform(), {mid, mid, {0, 0}, {kBallSize, kBallSize}});
     paint(ball, {0.99f, 0.78f, 0.25f, 1.0f}, false);
     ball_ = engine::Ref<engine::GameObject>(ball);
     write(element(device_, "Title", top, {{0.5f, 0.85f}, {0.5f, 0.85f}, {0, 0}, {900, 80}}),
           "Rewarded video", 56);
+}
+
+void VideoOverlay::buildProgress() {
+    engine::Transform& top = root_->transform();
     countdown_ = engine::Ref<ui::Text>(
         write(element(device_, "Countdown", top, {{0.5f, 0.2f}, {0.5f, 0.2f}, {0, 0}, {900, 60}}),
               "", 36));
     engine::GameObject& track =
         element(device_, "Track", top, {{0.5f, 0.1f}, {0.5f, 0.1f}, {0, 0}, {900, 16}});
     paint(track, {1.0f, 1.0f, 1.0f, 0.25f}, false);
-    ui::Image& bar = paint(element(device_, "Bar", track.transform(), {all0, all1}),
+    ui::Image& bar = paint(element(device_, "Bar", track.transform(), {glm::vec2(0), glm::vec2(1)}),
                            {0.95f, 0.35f, 0.3f, 1.0f}, false);
     bar.type = ui::ImageType::Filled;
     bar.fillMethod = ui::FillMethod::Horizontal;
     bar_ = engine::Ref<ui::Image>(bar);
-    engine::GameObject& close =
-        element(device_, "Close", top, {{1.0f, 1.0f}, {1.0f, 1.0f}, {-110, -60}, {180, 70}});
+}
+
+// Hidden until the video has played to its end.
+void VideoOverlay::buildClose(std::function<void()> onClose) {
+    engine::GameObject& close = element(device_, "Close", root_->transform(),
+                                        {{1.0f, 1.0f}, {1.0f, 1.0f}, {-110, -60}, {180, 70}});
     paint(close, {0.0f, 0.0f, 0.0f, 0.7f}, true);
     onPress(close, std::move(onClose));
-    write(element(device_, "Label", close.transform(), {all0, all1}), "Close  X", 32);
+    write(element(device_, "Label", close.transform(), {glm::vec2(0), glm::vec2(1)}), "Close  X",
+          32);
     close.setActive(false);
     close_ = engine::Ref<engine::GameObject>(close);
 }

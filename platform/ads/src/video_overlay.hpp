@@ -32,6 +32,9 @@ class VideoOverlay {
 
   private:
     void build(std::function<void()> onClick, std::function<void()> onClose);
+    void buildPicture(std::function<void()> onClick);
+    void buildProgress();
+    void buildClose(std::function<void()> onClose);
 
     engine::Device& device_;
     engine::Ref<engine::GameObject> root_;
