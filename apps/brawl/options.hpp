@@ -21,10 +21,12 @@ struct Options {
     std::string name;    // the player's nickname, kept in the settings store
     std::string report;  // write the match summary as JSON here
     bool autoplay = false;
-    std::string screenshot;         // draw --frames frames and write a PNG here
-    bool checkData = false;         // read every data file once, report the broken ones and stop
+    std::string screenshot;  // draw --frames frames and write a PNG here
+    bool checkData = false;  // read every data file once, report the broken ones and stop
     std::string adVideo = "ready";  // what the ad network has: ready, none, load-fails, show-fails
-    std::string analyticsFile;      // write the analytics events here as JSON lines
+    std::string analyticsFile;  // write the analytics events here as JSON lines
+
+    std::string notification;  // a push notification opened at start
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program must not
