@@ -1,5 +1,6 @@
 #include "arena/arena_registration.hpp"
 
+#include "arena/ad_pickuop.hpp"
 #include "arena/character_beat.hpp"
 #include "arena/gift_box_script.hpp"
 #include "arena/gift_manager.hpp"
@@ -18,4 +19,5 @@ void registerArenaObjects(engine::Registry& registry) {
     registerSurfaceProps(registry);
     registerCharacterBeat(registry);
     registerSelfRemoval(registry);
+    registerAdPickuop(registry);
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "anim/animator.hpp"
+#include "arena/ad_pickuop.hpp"
 #include "engine/device.hpp"
 #include "fighters/floating_joystick.hpp"
 #include "fighters/player_manager.hpp"
@@ -19,6 +20,10 @@ constexpr long long kPunchInterval = 36;
 constexpr long long kEagerTapInterval = 4;
 constexpr long long kLazyTapInterval = 30;
 constexpr float kDragReach = 120.0f;  // pixels from the anchor: beyond the base's rim
+// Frames to reach the pickup, and frames on it before giving up on a video (the bar fills in
+// about two seconds and a video lasts five).
+constexpr long long kPickupWalkLimit = 60 * 20;
+constexpr long long kPickupPatience = 60 * 12;
 
 bool shown(const engine::Ref<engine::GameObject>& object) {
     return object && object->activeSelf();
@@ -46,7 +51,30 @@ void AutoplayPilot::afterLateUpdate() {
         return;
     }
     wasCarried_ = false;
+    if (visitPickup(*me)) return;
     fight(*me);
+}
+
+// True while the pilot is busy with the pickup: walking there, or standing on it until the
+// reward takes it away.
+bool AutoplayPilot::visitPickup(PlayerManager& me) {
+    if (pickupDoneScene_ == device_.currentSceneId()) return false;
+    AdPickuop* pickup = device_.findObjectOfType<AdPickuop>();
+    const bool givenUp =
+        me.onReward ? ++pickupWait_ > kPickupPatience : ++pickupWalk_ > kPickupWalkLimit;
+    if (!pickup || givenUp) {
+        pickupDoneScene_ = device_.currentSceneId();
+        pickupWait_ = pickupWalk_ = 0;
+        return false;
+    }
+    if (me.onReward) {
+        lift();
+        return true;
+    }
+    const glm::vec3 to = pickup->transform().position() - me.transform().position();
+    const glm::vec2 flat(to.x, to.z);
+    if (glm::length(flat) > 0.0f) drag(flat / glm::length(flat));
+    return true;
 }
 
 bool AutoplayPilot::firstPlayPageShown() const {

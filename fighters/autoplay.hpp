@@ -14,6 +14,8 @@ class PlayerManager;
 // is close and locked on, and taps to escape when carried (eagerly on some carries, lazily on
 // others, so that some carries end in a throw). A first-play page is closed by a drag. The
 // touches are queued after the frame's late ticks and reach the game in the next frame.
+// Once a match, it first walks onto the arena's rewarded-ad pickup and waits there for the
+// video (a while at most, as none may come).
 class AutoplayPilot : public engine::System {
   public:
     explicit AutoplayPilot(engine::Device& device) : device_(device) {}
@@ -30,6 +32,7 @@ class AutoplayPilot : public engine::System {
     void fight(PlayerManager& me);
     PlayerManager* nearestOther(const PlayerManager& me) const;
     bool firstPlayPageShown() const;
+    bool visitPickup(PlayerManager& me);
 
     engine::Device& device_;
     long long frame_ = 0;
@@ -37,6 +40,9 @@ class AutoplayPilot : public engine::System {
     bool fingerDown_ = false;
     bool wasCarried_ = false;
     bool eagerEscape_ = false;
+    int pickupDoneScene_ = -1;  // the scene whose pickup was visited
+    long long pickupWalk_ = 0;  // frames spent walking to the pickup
+    long long pickupWait_ = 0;  // frames spent on it
 };
 
 // Adds the pilot to a device (once; a second call changes nothing).

@@ -1,5 +1,6 @@
 #include "match/device_setup.hpp"
 
+#include "ads/stand_in_ads.hpp"
 #include "anim/animation_system.hpp"
 #include "arena/arena_registration.hpp"
 #include "arena/minion_script.hpp"
@@ -36,6 +37,7 @@
 #include "push/local_push.hpp"
 #include "render/camera_system.hpp"
 #include "render/rendering.hpp"
+#include "services/services_registration.hpp"
 #include "ui/registration.hpp"
 
 namespace {
@@ -61,6 +63,7 @@ void registerGameTypes(engine::Registry& registry) {
     registerAutoQuality(registry);
     registerQualityControl(registry);
     registerLeaderboardScreen(registry);
+    registerServices(registry);
 }
 
 // The leaderboards are the room server's, shared by its players, over the ones the device
@@ -96,6 +99,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     registerGameTypes(device.registry());
     installLeaderboards(device);
     installFrontEnd(device);
+    ads::installStandInAds(device, {});
     push::install(device, std::make_unique<push::LocalPush>(device.logger()));
 }
 

@@ -9,6 +9,7 @@ import json
 import math
 import pathlib
 
+import services_data
 import boot_scenes
 import launcher_menu
 import look_data
@@ -604,6 +605,7 @@ def main():
     for i, (ground, obstacles) in enumerate(ARENA_LAYOUTS):
         write(f"scenes/Arena-{i}.json", match_scene(f"Arena-{i}", 24, ground, obstacles, False))
     look_data.restyle(DATA)
+    services_data.write(DATA)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "ad_setup.hpp"
+#include "analytics/json_lines_recorder.hpp"
 #include "data_check.hpp"
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
@@ -136,6 +138,19 @@ bool reportDataFaults(const std::vector<std::string>& faults) {
     return !faults.empty();
 }
 
+// Analytics are recorded only when the developer names a file for them.
+bool installAnalyticsFile(engine::Device& device, const std::string& path) {
+    if (path.empty()) return true;
+    std::string error;
+    auto recorder = analytics::JsonLinesRecorder::open(path, error);
+    if (!recorder) {
+        std::fprintf(stderr, "brawl: --analytics: %s\n", error.c_str());
+        return false;
+    }
+    analytics::install(device, std::move(recorder));
+    return true;
+}
+
 int checkDataOnly(engine::Device& device) {
     const DataCheck check = checkGameData(device);
     if (reportDataFaults(check.faults)) return 1;
@@ -188,6 +203,7 @@ int main(int argc, char** argv) {
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
     if (options.autoplay) installAutoplay(device);
+    if (!installAnalyticsFile(device, options.analyticsFile)) return 1;
     if (auto* push = push::findLocal(device); push && !options.notification.empty())
         push->open({"command-line", options.notification, ""});
     if (options.checkData) return checkDataOnly(device);
@@ -202,12 +218,15 @@ int main(int argc, char** argv) {
     }
     const bool wantsWindow = !options.headless || !options.screenshot.empty();
     // A player in the window presses play; a headless run or a screenshot presses it once.
-    if (wantsWindow && canShowWindow()) {
+    const bool windowed = wantsWindow && canShowWindow();
+    configureAds(device, options, windowed);
+    if (windowed) {
         if (options.screenshot.empty() && !options.autoplay)
             MenuPlayPresses::of(device).remaining = 0;
         const int code = runWindowed(device, options);
         if (code > 0) return code;
         if (code == 0) return finish(device, options);
+        configureAds(device, options, false);  // no window after all
     } else if (!options.screenshot.empty()) {
         std::fprintf(stderr, "brawl: --screenshot needs a display (xvfb-run gives one)\n");
         return 1;

@@ -65,6 +65,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::Range(0, static_cast<int>(qualityLevelTable().size()) - 1));
     app.add_flag("--check-data", out.checkData,
                  "Read every data file once, name each broken one (file and field) and stop");
+    app.add_option("--ad-video", out.adVideo,
+                   "What the ad network has to show: ready, none, load-fails or show-fails")
+        ->check(CLI::IsMember({"ready", "none", "load-fails", "show-fails"}));
+    app.add_option("--analytics", out.analyticsFile,
+                   "Write the analytics events to this file, one JSON object a line");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -23,6 +23,8 @@ struct Options {
     bool autoplay = false;
     std::string screenshot;  // draw --frames frames and write a PNG here
     bool checkData = false;  // read every data file once, report the broken ones and stop
+    std::string adVideo = "ready";  // what the ad network has: ready, none, load-fails, show-fails
+    std::string analyticsFile;  // write the analytics events here as JSON lines
     bool overlay = false;    // the frame figures from the first frame (F1 toggles them)
     int quality = -1;        // a quality level chosen by hand; -1: the menu's (or automatic) one
 

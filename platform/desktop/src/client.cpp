@@ -48,6 +48,16 @@ glm::ivec2 scenePixels(glm::ivec2 window, float scale) {
     return glm::max(glm::ivec2(glm::vec2(window) * scale + 0.5f), glm::ivec2(1));
 }
 
+// A minimised window is an application in the background; restoring it brings it back.
+std::optional<bool> applicationPause(const SDL_Event& event) {
+    if (event.type == SDL_APP_WILLENTERBACKGROUND) return true;
+    if (event.type == SDL_APP_DIDENTERFOREGROUND) return false;
+    if (event.type != SDL_WINDOWEVENT) return std::nullopt;
+    if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) return true;
+    if (event.window.event == SDL_WINDOWEVENT_RESTORED) return false;
+    return std::nullopt;
+}
+
 }  // namespace
 
 struct Client::Impl {
@@ -401,6 +411,8 @@ bool Client::pumpEvents(engine::Device& device) {
         if (event.type == SDL_WINDOWEVENT) d.noteFocus(event.window.event, device.facts());
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             d.updateGeometry();
+        if (const std::optional<bool> paused = applicationPause(event))
+            device.setApplicationPaused(*paused);
         if (d.routedToImGui(event)) continue;
         d.router.route(event, d.geometry, ui, d.input);
     }

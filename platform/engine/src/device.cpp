@@ -127,6 +127,17 @@ void Device::runUpdates() {
     }
 }
 
+void Device::setApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    const std::size_t n = tickList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = tickList_[i];
+        if (c && c->awakened_ && c->isActiveAndEnabled() && !c->gameObject().isBeingDestroyed())
+            c->onApplicationPause(paused);
+    }
+}
+
 void Device::runLateUpdates() {
     const std::size_t n = tickList_.size();
     for (std::size_t i = 0; i < n; ++i) {

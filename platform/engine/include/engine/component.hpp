@@ -45,6 +45,8 @@ class Component : public Object {
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+    // The application went to the background (true) or came back (false).
+    virtual void onApplicationPause(bool /*paused*/) {}
 
     // Trigger and collision contacts; `other` is the other object's collider component.
     virtual void onTriggerEnter(Component& /*other*/) {}

@@ -66,6 +66,10 @@ class Device {
     // deferred destruction and scene switches. See System for the order.
     void tick(float unscaledDelta);
     bool inFrame() const { return inFrame_; }
+    // The application going to the background (true) or coming back (false), as the platform
+    // reports it: every active, enabled component hears each change once (onApplicationPause).
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return applicationPaused_; }
 
     // Objects.
     GameObject& createObject(std::string name, Transform* parent = nullptr);
@@ -157,6 +161,7 @@ class Device {
     std::unique_ptr<DataFiles> data_;
     std::unique_ptr<Scenes> scenes_;
     bool inFrame_ = false;
+    bool applicationPaused_ = false;
     float fixedAccumulator_ = 0.0f;
     int sceneId_ = 0;
 
