@@ -10,6 +10,7 @@
 #include "game_services/stored_leaderboards.hpp"
 #include "match/game_manager.hpp"
 #include "match/loading.hpp"
+#include "match/match_watch.hpp"
 #include "match/minion_masters_sync.hpp"
 #include "match/player_ui.hpp"
 #include "match/prefs.hpp"
@@ -62,6 +63,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     render::installRendering(device);
     registerGameTypes(device.registry());
     installLeaderboards(device);
+    installMatchWatch(device);
 }
 
 net::ClientSettings gameClientSettings(std::string serverAddress) {

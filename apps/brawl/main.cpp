@@ -1,18 +1,20 @@
-// brawl: the game. It starts a device with the game's layers, joins a match (through an
-// embedded server unless --server names one) and runs it in a window, or headless frame by
-// frame with a fixed frame time until the match is over or --frames runs out; then it prints
-// a summary.
-#include <algorithm>
+// brawl: the game. It starts a device with the game's layers, joins a match (a solo match
+// through a room server inside the program, others through --server or an embedded server on
+// loopback) and runs it in a window, or headless frame by frame with a fixed frame time until
+// the match is over or --frames runs out; then it prints a summary. `brawl batch` plays many
+// headless matches and reports on them.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <thread>
+#include <string_view>
 
+#include "batch.hpp"
 #include "data_check.hpp"
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "fighters/autoplay.hpp"
+#include "frame_steps.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/game_modes.hpp"
@@ -21,16 +23,15 @@
 #include "match/quick_match.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
-#include "net/clock.hpp"
-#include "net/enet_connector.hpp"
+#include "match_network.hpp"
 #include "options.hpp"
+#include "replay.hpp"
 #include "store/data_directory.hpp"
 #include "store/settings_store.hpp"
 #include "windowed.hpp"
 
 namespace {
 
-constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 constexpr int kDefaultFrames = 1800;                // modes without a clock: 30 s of play
 constexpr int kClassicFrameCeiling = 60 * 60 * 10;  // a Classic match that never ends
 
@@ -63,25 +64,6 @@ bool endsByClock(engine::Device& device) {
 int frameBudget(engine::Device& device, const Options& options) {
     if (options.frames > 0) return options.frames;
     return endsByClock(device) ? kClassicFrameCeiling : kDefaultFrames;
-}
-
-// Members of one match must run at the same speed, so a match with other humans keeps to
-// real time; alone against bots the frames run as fast as they can once the match is on.
-// Before that, frames wait for the network in real time, as a player's would.
-void runHeadless(engine::Device& device, const Options& options) {
-    const int frames = frameBudget(device, options);
-    const bool alwaysPaced = options.humans > 1;
-    const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<float>(kHeadlessFrameTime));
-    auto next = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
-        device.tick(kHeadlessFrameTime);
-        if (MatchRecord::of(device).ended || !device.data().faults().empty()) break;
-        if (alwaysPaced || GameManager::Instance(device) == nullptr) {
-            next = std::max(next, std::chrono::steady_clock::now() - frameTime) + frameTime;
-            std::this_thread::sleep_until(next);
-        }
-    }
 }
 
 // Nobody reads the first-time tutorials of a headless run, and they pause play until the
@@ -129,11 +111,59 @@ int finish(engine::Device& device, const Options& options) {
     return 0;
 }
 
+// A recording needs a seed to replay from, so a run without one draws it from the clock.
+std::uint64_t seedToRecord(const Options& options) {
+    if (options.seed) return *options.seed;
+    return static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+}
+
+// A playback runs headless, as the recording's seed, mode and settings made its match.
+bool loadReplay(Options& options, Replay& replay) {
+    ReplayRead read = readReplay(options.replay);
+    if (!read.replay) {
+        std::fprintf(stderr, "brawl: replay %s: %s\n", options.replay.c_str(), read.error.c_str());
+        return false;
+    }
+    replay = std::move(*read.replay);
+    options.seed = replay.seed;
+    options.mode = replay.mode;
+    options.headless = true;
+    return true;
+}
+
+// Tells how the playback compares with its recording; false when it went astray.
+bool checkReplay(engine::Device& device, const Replay& replay) {
+    const std::string mismatch = replayMismatch(replay, reportedRecord(device));
+    if (!mismatch.empty()) {
+        std::fprintf(stderr, "brawl: the replay went astray: %s\n", mismatch.c_str());
+        return false;
+    }
+    std::printf("brawl: the replay reached the recorded state (%zu seconds, end %s)\n",
+                replay.stateHashes.size(), replay.endHash.c_str());
+    return true;
+}
+
+bool writeRecording(engine::Device& device, const Options& options, Replay& recording) {
+    keepHashes(recording, reportedRecord(device));
+    if (writeReplay(options.record, recording)) return true;
+    std::fprintf(stderr, "brawl: cannot write the recording to %s\n", options.record.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "batch") return batchMain(argc - 1, argv + 1);
     Options options;
     if (auto exitCode = parseOptions(argc, argv, options)) return *exitCode;
+    Replay replay;
+    if (!options.replay.empty() && !loadReplay(options, replay)) return 1;
+    Replay recording;
+    if (!options.record.empty()) {
+        options.seed = recording.seed = seedToRecord(options);
+        recording.mode = options.mode;
+    }
 
     engine::LogSettings log;
     log.file = options.logFile;
@@ -145,17 +175,21 @@ int main(int argc, char** argv) {
     settings.logger = engine::makeLogger(log);
     settings.facts = engine::readMachineFacts();
     auto logger = settings.logger;
+    // A solo match needs no sockets: its room server runs inside the program.
+    const bool solo = options.server.empty() && options.humans == 1;
+    const auto network = solo ? inProcessNetwork(logger) : socketNetwork(logger);
     engine::Device device(std::move(settings));
 
-    net::SteadyClock clock;
-    net::EnetConnector connector(logger);
-    setUpGameDevice(device, {logger, &clock, &connector});
-    installStore(device, options, logger);
+    setUpGameDevice(device, {logger, &network->clock(), &network->connector()});
+    if (options.replay.empty())
+        installStore(device, options, logger);
+    else
+        applyReplaySettings(device, replay);
     if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
-    if (options.autoplay) installAutoplay(device);
+    if (options.autoplay) installAutoplay(device, options.seed.value_or(1));
     if (options.checkData) return checkDataOnly(device);
 
     const std::string scene = options.scene.empty() ? "Loading" : options.scene;
@@ -163,18 +197,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brawl: cannot start: %s\n", status.message().c_str());
         return 1;
     }
+    InputRecorder recorder(recording);
+    InputPlayer player(replay);
+    FrameSteps steps{*network};
+    if (!options.record.empty()) steps.recorder = &recorder;
+    if (!options.replay.empty()) steps.player = &player;
+    const auto finished = [&] {
+        if (!options.record.empty() && !writeRecording(device, options, recording)) return 1;
+        const int code = finish(device, options);
+        if (!options.replay.empty() && !checkReplay(device, replay)) return 1;
+        return code;
+    };
+
     const bool wantsWindow = !options.headless || !options.screenshot.empty();
     if (wantsWindow && canShowWindow()) {
-        const int code = runWindowed(device, options);
+        captureReplaySettings(device, recording);
+        const int code = runWindowed(device, options, steps);
         if (code > 0) return code;
-        if (code == 0) return finish(device, options);
+        if (code == 0) return finished();
     } else if (!options.screenshot.empty()) {
         std::fprintf(stderr, "brawl: --screenshot needs a display (xvfb-run gives one)\n");
         return 1;
     } else if (!options.headless) {
         std::printf("brawl: no display found, so the match runs headless\n");
     }
-    if (!options.autoplay) skipFirstTimeTutorials(device);
-    runHeadless(device, options);
-    return finish(device, options);
+    if (!options.autoplay && options.replay.empty()) skipFirstTimeTutorials(device);
+    captureReplaySettings(device, recording);
+    const int frames = options.replay.empty() ? frameBudget(device, options)
+                                              : static_cast<int>(replay.frames.size());
+    runHeadless(device, steps, frames, options.humans > 1);
+    return finished();
 }

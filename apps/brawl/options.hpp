@@ -23,6 +23,8 @@ struct Options {
     bool autoplay = false;
     std::string screenshot;  // draw --frames frames and write a PNG here
     bool checkData = false;  // read every data file once, report the broken ones and stop
+    std::string record;      // write the solo match's seed, mode and input per frame here
+    std::string replay;      // play a recorded match back headless
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program must not

@@ -25,7 +25,7 @@ bool canShowWindow() {
     return desktop::displayAvailable();
 }
 
-int runWindowed(engine::Device& device, const Options& options) {
+int runWindowed(engine::Device& device, const Options& options, FrameSteps& steps) {
     const bool screenshot = !options.screenshot.empty();
     desktop::WindowSettings window;
     window.hidden = screenshot;
@@ -43,7 +43,7 @@ int runWindowed(engine::Device& device, const Options& options) {
     for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
         if (!client.pumpEvents(device)) break;
         feedGameInput(device, client.input());
-        device.tick(screenshot ? kFixedFrameTime : client.frameDelta());
+        steps.frame(device, screenshot ? kFixedFrameTime : client.frameDelta());
         client.draw(device);
         if (!screenshot) client.present();
         if (!device.data().faults().empty()) break;  // reported when the run finishes

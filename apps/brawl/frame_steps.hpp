@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/device.hpp"
+#include "match_network.hpp"
+#include "replay.hpp"
+
+// One frame of a run and what goes around it: the network's steps and, when asked, the
+// recording or the playback of the human's input.
+struct FrameSteps {
+    MatchNetwork& network;
+    InputRecorder* recorder = nullptr;
+    InputPlayer* player = nullptr;
+
+    // A frame of `dt` seconds, or of the recorded frame time when playing back.
+    void frame(engine::Device& device, float dt);
+    // A playback stops with its recording.
+    bool playbackOver() const { return player != nullptr && player->done(); }
+};
+
+// Frames with a fixed frame time until the match ends, a data file turns out broken, the
+// playback is over or `frames` have run. Frames over sockets keep to real time when other
+// humans take part (`alwaysPaced`), and before the match while they wait for the network;
+// in process nothing waits, so frames never sleep.
+void runHeadless(engine::Device& device, FrameSteps& steps, int frames, bool alwaysPaced);
+
+inline constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
