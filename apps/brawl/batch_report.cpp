@@ -70,6 +70,7 @@ nlohmann::json stuckJson(const std::vector<StuckWatch::Report>& reports) {
 struct Row {
     const char* label;
     double (*value)(const MatchFigures&);
+    bool summed = true;  // a count adds up over the batch; a rate or a time does not
 };
 
 std::string rowLine(const Row& row, const std::vector<MatchFigures>& all) {
@@ -82,8 +83,9 @@ std::string rowLine(const Row& row, const std::vector<MatchFigures>& all) {
         least = std::min(least, v);
         most = std::max(most, v);
     }
-    return fmt::format("  {:<22} {:>9.2f} {:>9.2f} {:>9.2f} {:>10.1f}\n", row.label,
-                       total / static_cast<double>(all.size()), least, most, total);
+    const std::string sum = row.summed ? fmt::format("{:.1f}", total) : "-";
+    return fmt::format("  {:<22} {:>9.2f} {:>9.2f} {:>9.2f} {:>10}\n", row.label,
+                       total / static_cast<double>(all.size()), least, most, sum);
 }
 
 constexpr std::array<Row, 18> kRows{{
@@ -99,10 +101,10 @@ constexpr std::array<Row, 18> kRows{{
     {"side changes", [](const MatchFigures& f) -> double { return f.sideChanges; }},
     {"gifts opened", [](const MatchFigures& f) -> double { return f.giftsOpened; }},
     {"minion deaths by train", [](const MatchFigures& f) -> double { return f.trainDeaths; }},
-    {"peak group size", [](const MatchFigures& f) -> double { return f.peakGroup; }},
+    {"peak group size", [](const MatchFigures& f) -> double { return f.peakGroup; }, false},
     {"frames over 1 ms", [](const MatchFigures& f) -> double { return f.framesOver1ms; }},
-    {"frame median (ms)", [](const MatchFigures& f) -> double { return f.frameMedianMs; }},
-    {"frame p99 (ms)", [](const MatchFigures& f) -> double { return f.frameP99Ms; }},
+    {"frame median (ms)", [](const MatchFigures& f) -> double { return f.frameMedianMs; }, false},
+    {"frame p99 (ms)", [](const MatchFigures& f) -> double { return f.frameP99Ms; }, false},
     {"stuck fighters", [](const MatchFigures& f) -> double { return f.stuckFighters; }},
     {"stuck minions", [](const MatchFigures& f) -> double { return f.stuckMinions; }},
 }};
