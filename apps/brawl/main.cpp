@@ -129,6 +129,7 @@ bool loadReplay(Options& options, Replay& replay) {
     options.seed = replay.seed;
     options.mode = replay.mode;
     options.headless = true;
+    options.frames = static_cast<int>(replay.frames.size());  // it ends with its recording
     return true;
 }
 
@@ -223,8 +224,6 @@ int main(int argc, char** argv) {
     }
     if (!options.autoplay && options.replay.empty()) skipFirstTimeTutorials(device);
     captureReplaySettings(device, recording);
-    const int frames = options.replay.empty() ? frameBudget(device, options)
-                                              : static_cast<int>(replay.frames.size());
-    runHeadless(device, steps, frames, options.humans > 1);
+    runHeadless(device, steps, frameBudget(device, options), options.humans > 1);
     return finished();
 }
