@@ -49,17 +49,6 @@ std::string stuckLine(const StuckWatch::Report& r) {
                        r.since, r.at);
 }
 
-nlohmann::json stuckJson(const std::vector<StuckWatch::Report>& reports) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto& r : reports)
-        out.push_back({{"who", r.who},
-                       {"minion", r.minion},
-                       {"where", {r.where.x, r.where.y, r.where.z}},
-                       {"since", r.since},
-                       {"at", r.at}});
-    return out;
-}
-
 nlohmann::json hashesJson(const std::vector<std::uint64_t>& hashes) {
     nlohmann::json out = nlohmann::json::array();
     for (std::uint64_t hash : hashes) out.push_back(hashText(hash));
@@ -207,4 +196,15 @@ nlohmann::json toJson(const MatchRecord& record) {
             {"minions", minions},
             {"scores", scores},
             {"reportedPoints", reported}};
+}
+
+nlohmann::json stuckJson(const std::vector<StuckWatch::Report>& reports) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& r : reports)
+        out.push_back({{"who", r.who},
+                       {"minion", r.minion},
+                       {"where", {r.where.x, r.where.y, r.where.z}},
+                       {"since", r.since},
+                       {"at", r.at}});
+    return out;
 }

@@ -65,3 +65,5 @@ MatchRecord reportedRecord(engine::Device& device);
 
 std::string describe(const MatchRecord& record);
 nlohmann::json toJson(const MatchRecord& record);
+// The stuck reports as the report writes them: who, whether a minion, where, since and at.
+nlohmann::json stuckJson(const std::vector<StuckWatch::Report>& reports);

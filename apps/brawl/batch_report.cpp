@@ -55,17 +55,6 @@ nlohmann::json groupsJson(const std::vector<FightLine>& lines) {
     return out;
 }
 
-nlohmann::json stuckJson(const std::vector<StuckWatch::Report>& reports) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto& r : reports)
-        out.push_back({{"who", r.who},
-                       {"minion", r.minion},
-                       {"where", {r.where.x, r.where.y, r.where.z}},
-                       {"since", r.since},
-                       {"at", r.at}});
-    return out;
-}
-
 // One row of the summary: a figure's mean, least, most and total over the batch.
 struct Row {
     const char* label;
