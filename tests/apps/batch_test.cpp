@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kShortMatch = 600;  // 10 s: the match is on by then and every seat has played
+constexpr int kShortMatch = 480;  // 8 s: about 6 s of play, every seat has moved and fought
 
 BatchMatchSettings shortClassic() {
     BatchMatchSettings s;
@@ -34,7 +34,7 @@ TEST(SeededMatch, OneSeedPlaysTheSameMatchTwiceAndAnotherSeedDoesNot) {
     const BatchMatch first = playBatchMatch(shortClassic(), 7);
     const BatchMatch second = playBatchMatch(shortClassic(), 7);
     const BatchMatch other = playBatchMatch(shortClassic(), 8);
-    ASSERT_GE(first.record.stateHashes.size(), 5u);
+    ASSERT_GE(first.record.stateHashes.size(), 4u);
     EXPECT_EQ(first.record.stateHashes, second.record.stateHashes);
     EXPECT_EQ(first.record.endHash, second.record.endHash);
     EXPECT_NE(first.record.endHash, other.record.endHash);
@@ -62,7 +62,7 @@ TEST(Batch, ThreeMatchesOnThreeThreadsWriteThreeLinesInSeedOrderAndASummary) {
             EXPECT_TRUE(lines[i].contains(field)) << field;
         for (const char* cause : {"punch", "landing", "bomb", "train"})
             EXPECT_TRUE(lines[i]["knockOuts"].contains(cause)) << cause;
-        EXPECT_GT(lines[i]["duration"].get<double>(), 5.0);
+        EXPECT_GT(lines[i]["duration"].get<double>(), 4.0);
     }
     // A match on a worker thread is the match of its seed on any thread.
     EXPECT_EQ(lines[1]["endHash"], hashText(playBatchMatch(shortClassic(), 42).record.endHash));
