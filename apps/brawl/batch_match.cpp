@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kPilotName = "Pilot";
 
 std::shared_ptr<spdlog::logger> quietLogger(const std::string& name) {
     return std::make_shared<spdlog::logger>(name, std::make_shared<spdlog::sinks::null_sink_mt>());
@@ -47,7 +46,7 @@ engine::DeviceSettings deviceSettings(const BatchMatchSettings& settings, std::u
 void prepare(engine::Device& device, const BatchMatchSettings& settings, std::uint64_t seed) {
     selectGameMode(Statics::of(device), settings.mode);
     store::SettingsStore& store = prefs(device);
-    store.setString(settings_keys::kPlayerName, kPilotName);
+    store.setString(settings_keys::kPlayerName, kBatchPilotName);
     store.setInt(settings_keys::kFirstMatchTutorialShown, 1);
     store.setInt(settings_keys::kFirstMinionTutorialShown, 1);
     const GameModeRules& rules = gameModeRules(Statics::of(device));

@@ -32,6 +32,9 @@ struct BatchMatch {
     std::vector<std::string> faults;  // broken data files met
 };
 
+// The nickname of the pilot's seat in every match of a batch.
+inline constexpr const char* kBatchPilotName = "Pilot";
+
 // A mode without a clock plays this many frames at most (5 minutes) unless told otherwise.
 inline constexpr int kUnclockedFrameBudget = 60 * 60 * 5;
 // A clocked match that never ends stops here (10 minutes).

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kSlowFrameMs = 1.0;
-constexpr const char* kPilotName = "Pilot";
 
 // The value at fraction q of the sorted samples (nearest rank).
 double quantile(std::vector<double> samples, double q) {
@@ -107,11 +106,11 @@ std::string winnersLine(const std::vector<BatchMatch>& matches) {
         const MatchFigures f = figuresOf(m);
         if (f.winner.empty())
             ++none;
-        else if (f.winner == kPilotName)
+        else if (f.winner == kBatchPilotName)
             ++pilot;
         else
             ++bots;
-        const auto at = std::find(f.ranking.begin(), f.ranking.end(), kPilotName);
+        const auto at = std::find(f.ranking.begin(), f.ranking.end(), kBatchPilotName);
         if (at != f.ranking.end())
             ++pilotPlaces[static_cast<std::size_t>(at - f.ranking.begin()) + 1];
     }
