@@ -11,6 +11,9 @@
 namespace {
 
 constexpr double kSlowFrameMs = 1.0;
+constexpr std::size_t kHashesShown = 3;
+constexpr std::uint64_t kDigestBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kDigestPrime = 0x100000001b3ULL;
 
 // The value at fraction q of the sorted samples (nearest rank).
 double quantile(std::vector<double> samples, double q) {
@@ -121,13 +124,19 @@ std::string winnersLine(const std::vector<BatchMatch>& matches) {
                        pilot, bots, none, places.empty() ? "-" : places);
 }
 
+// The first few end hashes, and one digest of them all in seed order: two runs of a batch
+// played the same matches when their digests agree.
 std::string endHashesLine(const std::vector<BatchMatch>& matches) {
-    std::string out = "  end state hashes:";
-    for (const BatchMatch& m : matches) {
-        out += fmt::format(" {}={}", m.seed, hashText(m.record.endHash));
-        if (out.size() > 2000) return out + " ...\n";
+    std::uint64_t digest = kDigestBasis;
+    std::string first;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        digest = (digest ^ matches[i].record.endHash) * kDigestPrime;
+        if (i < kHashesShown)
+            first += fmt::format("{}{} {}", i ? ", " : "", matches[i].seed,
+                                 hashText(matches[i].record.endHash));
     }
-    return out + "\n";
+    return fmt::format("  end state hashes: {}{}; digest of all {}\n", first,
+                       matches.size() > kHashesShown ? ", ..." : "", hashText(digest));
 }
 
 }  // namespace

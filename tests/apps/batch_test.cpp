@@ -67,7 +67,7 @@ TEST(Batch, ThreeMatchesOnThreeThreadsWriteThreeLinesInSeedOrderAndASummary) {
     // A match on a worker thread is the match of its seed on any thread.
     EXPECT_EQ(lines[1]["endHash"], hashText(playBatchMatch(shortClassic(), 42).record.endHash));
     for (const char* row : {"3 classic match(es)", "match-seconds per wall-second per job",
-                            "knock-outs: punch", "frame p99 (ms)", "winner:"})
+                            "knock-outs: punch", "frame p99 (ms)", "winner:", "digest of all"})
         EXPECT_NE(outcome.summary.find(row), std::string::npos) << row;
 }
 
