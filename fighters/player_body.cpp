@@ -3,20 +3,25 @@
 // stopped, ragdoll mode, muscle colliders, kinematic body) and passes every change on to the
 // engine parts, so the fight reads the same with or without those layers on the device.
 #include "anim/animator.hpp"
+#include "arena/minion_rules.hpp"
 #include "engine/device.hpp"
 #include "fighters/body_parts.hpp"
 #include "fighters/fight_rules.hpp"
 #include "fighters/player_manager.hpp"
+#include "frontend/music_controller.hpp"
 #include "match/game_manager.hpp"
 #include "match/score_manager.hpp"
 #include "match/statics.hpp"
 #include "match/ui_text.hpp"
+#include "physics_scene/collider.hpp"
 
 void PlayerManager::bodySetUp() {
     setBodyKinematic(true);
     const int layer = gameObject().layer();
     body_parts::setLayersCollide(device(), layer, layer, false);
     body_parts::isolateLayer(device(), fight::kBodyLayer);
+    if (auto* volume = getComponent<physics::Collider>())
+        volume->setContactGroups(minion_rules::touchVolumeContacts(roomIndex));
     body_parts::setAgentSpeed(gameObject(), moveSpeed);
 }
 
@@ -137,6 +142,13 @@ engine::GameObject* PlayerManager::clockLabel() const {
     return board != nullptr ? board->gameTime.get() : nullptr;
 }
 
-void PlayerManager::playDeathTune() {}
+void PlayerManager::playDeathTune() {
+    if (MusicController* music = MusicController::instance(device())) music->PlayDeathTune();
+}
 
-void PlayerManager::stopMusicAndPlayEnd() {}
+void PlayerManager::stopMusicAndPlayEnd() {
+    if (MusicController* music = MusicController::instance(device())) {
+        music->StopMusic();
+        music->PlayEnd();
+    }
+}

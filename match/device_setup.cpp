@@ -6,9 +6,12 @@
 #include "arena/minion_spawner.hpp"
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
+#include "frontend/music_controller.hpp"
 #include "frontend/sound_bank.hpp"
+#include "frontend/sound_controller.hpp"
 #include "game_services/stored_leaderboards.hpp"
 #include "match/game_manager.hpp"
+#include "match/loader_anime.hpp"
 #include "match/loading.hpp"
 #include "match/match_watch.hpp"
 #include "match/minion_masters_sync.hpp"
@@ -17,10 +20,12 @@
 #include "match/quick_match.hpp"
 #include "match/score_manager.hpp"
 #include "match/score_sheet.hpp"
+#include "match/splash_script.hpp"
 #include "match/target_indicator.hpp"
 #include "nav/navigation_system.hpp"
 #include "netsync/network_system.hpp"
 #include "physics_scene/physics_system.hpp"
+#include "push/local_push.hpp"
 #include "render/camera_system.hpp"
 #include "render/rendering.hpp"
 #include "ui/registration.hpp"
@@ -31,6 +36,10 @@ void registerGameTypes(engine::Registry& registry) {
     registerArenaObjects(registry);
     registerGameManager(registry);
     registerLoading(registry);
+    registerSplash(registry);
+    registerLoaderAnime(registry);
+    registerMusicController(registry);
+    registerSoundController(registry);
     registerScoreManager(registry);
     registerPlayerUI(registry);
     registerTargetIndicator(registry);
@@ -63,6 +72,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     render::installRendering(device);
     registerGameTypes(device.registry());
     installLeaderboards(device);
+    push::install(device, std::make_unique<push::LocalPush>(device.logger()));
     installMatchWatch(device);
 }
 

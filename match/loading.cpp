@@ -4,6 +4,7 @@
 
 #include "engine/device.hpp"
 #include "engine/instance_slot.hpp"
+#include "match/scene_names.hpp"
 #include "match/ui_text.hpp"
 #include "netsync/network_system.hpp"
 
@@ -18,13 +19,25 @@ Loading* Loading::instance(engine::Device& device) {
     return engine::InstanceSlot<Loading>::get(device);
 }
 
+// Each entry into the scene "Loading" brings a new overlay; the one it replaces is referred to
+// by nothing and would otherwise live on for the rest of the process, so it goes.
 void Loading::awake() {
+    if (Loading* earlier = instance(device()); earlier != nullptr && earlier != this)
+        device().destroy(rootOf(*earlier));
     engine::InstanceSlot<Loading>::set(device(), this);
-    device().dontDestroyOnLoad(gameObject().transform().root().gameObject());
+    device().dontDestroyOnLoad(rootOf(*this));
+}
+
+engine::GameObject& Loading::rootOf(Loading& overlay) {
+    return overlay.gameObject().transform().root().gameObject();
+}
+
+bool Loading::inLoadingScene() {
+    return device().scenes().activeSceneName() == scene_names::kLoading;
 }
 
 void Loading::start() {
-    if (device().scenes().activeSceneName() == "Loading") startRoutine(LoadAsyncScene());
+    if (inLoadingScene()) startRoutine(LoadAsyncScene());
 }
 
 void Loading::showBar() {
@@ -32,21 +45,21 @@ void Loading::showBar() {
 }
 
 engine::Routine Loading::LoadAsyncScene() {
-    asyncLoad = device().scenes().loadSceneAsync("Match-Launcher");
+    asyncLoad = device().scenes().loadSceneAsync(scene_names::kMenu);
     asyncLoad->allowSceneActivation = false;
     while (!(asyncLoad->isDone && f >= kFull)) {
         if (!asyncLoad->error.empty()) co_return;  // logged by the loader; stay on this scene
-        f = std::min(f + 500.0f * device().time().deltaTime, kFull);
+        f = std::min(f + kMenuFillPerSecond * device().time().deltaTime, kFull);
         showBar();
         co_await engine::NextFrame{};
     }
 }
 
 void Loading::update() {
-    if (device().scenes().activeSceneName() != "Loading") {
-        f = std::min(f + 400.0f * device().time().deltaTime, kFull);
+    if (!inLoadingScene()) {
+        f = std::min(f + kCurtainFillPerSecond * device().time().deltaTime, kFull);
         showBar();
-    } else if (f > 779.0f && asyncLoad) {
+    } else if (f > kReleaseAt && asyncLoad) {
         asyncLoad->allowSceneActivation = true;
     }
 }
@@ -57,6 +70,8 @@ std::shared_ptr<engine::AsyncLoad> networkedLevelLoad(engine::Device& device,
     if (Loading* overlay = Loading::instance(device)) {
         overlay->f = 0.0f;
         overlay->gameObject().setActive(true);
+    } else {
+        device.log().error("No loading overlay: '{}' loads without one", scene);
     }
     device.log().info("{}", scene);
     auto* network = device.findSystem<netsync::NetworkSystem>();

@@ -12,9 +12,12 @@
 // the curtain shown while a match scene loads, until the match manager removes it.
 class Loading : public engine::Component {
   public:
-    static constexpr float kFull = 780.0f;
+    static constexpr float kFull = 780.0f;                  // canvas units
+    static constexpr float kReleaseAt = 779.0f;             // the menu enters past this width
+    static constexpr float kMenuFillPerSecond = 500.0f;     // in the scene "Loading"
+    static constexpr float kCurtainFillPerSecond = 400.0f;  // over any other scene
 
-    // Per device: the most recently created overlay.
+    // Per device: the most recently created overlay. Creating one removes the one before.
     static Loading* instance(engine::Device& device);
 
     engine::Ref<engine::GameObject> bar;  // data: its horizontal size is f
@@ -26,6 +29,8 @@ class Loading : public engine::Component {
     void update() override;
 
   private:
+    static engine::GameObject& rootOf(Loading& overlay);
+    bool inLoadingScene();
     engine::Routine LoadAsyncScene();
     void showBar();
 };

@@ -9,6 +9,8 @@ import json
 import math
 import pathlib
 
+import boot_scenes
+
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
 FIGHTER_COLOURS = ["Red", "Blue", "Green", "Yellow", "Purple", "Orange", "Pink"]
@@ -585,18 +587,11 @@ def main():
     for c in FIGHTER_COLOURS:
         write(f"templates/Capture{c}.json", effect(f"Capture{c}", f"Fighter{c}", (1, 0.1, 1)))
 
-    write("scenes/Loading.json", {"objects": [
-        obj("LoadingCanvas", [comp("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1280, 720], sortOrder=100),
-                              rect((0, 0), (1, 1)), comp("Loading", bar="Bar")], [
-            obj("Backdrop", [rect((0, 0), (1, 1)), comp("Image", color=[0.99, 0.85, 0.35, 1])]),
-            label("Title", "BRAWL", (0.5, 0.6), (0, 0), (800, 160), 120),
-            obj("Bar", [rect((0.5, 0.3), (0.5, 0.3), (-390, 0), (0, 30), (0, 0.5)),
-                        comp("Image", color=[0.95, 0.35, 0.3, 1])]),
-        ]),
-    ]})
+    boot_scenes.write_boot_data(write)
     write("scenes/Match-Launcher.json", {"objects": [
         main_camera(),
         obj("Launcher", [comp("QuickMatch")]),
+        boot_scenes.sound_player(),
     ]})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",

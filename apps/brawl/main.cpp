@@ -21,11 +21,13 @@
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
 #include "match/quick_match.hpp"
+#include "match/scene_names.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "match_network.hpp"
 #include "options.hpp"
 #include "replay.hpp"
+#include "push/local_push.hpp"
 #include "store/data_directory.hpp"
 #include "store/settings_store.hpp"
 #include "windowed.hpp"
@@ -191,9 +193,12 @@ int main(int argc, char** argv) {
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
     if (options.autoplay) installAutoplay(device, options.seed.value_or(1));
+    if (auto* push = push::findLocal(device); push && !options.notification.empty())
+        push->open({"command-line", options.notification, ""});
     if (options.checkData) return checkDataOnly(device);
 
-    const std::string scene = options.scene.empty() ? "Loading" : options.scene;
+    const std::string scene =
+        options.scene.empty() ? std::string(scene_names::kSplash) : options.scene;
     if (auto status = device.scenes().loadScene(scene); !status) {
         std::fprintf(stderr, "brawl: cannot start: %s\n", status.message().c_str());
         return 1;

@@ -66,6 +66,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
             if (name.size() > net::msg::kMaxNicknameLength) return std::string("at most 32 bytes");
             return std::string(net::textFault(name));
         });
+    app.add_option("--notification", out.notification,
+                   "Open a push notification with this text at start, as if it had launched the "
+                   "program")
+        ->check([](const std::string& text) { return std::string(net::textFault(text)); });
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");
     app.add_option("--screenshot", out.screenshot, "Draw --frames frames, then write a PNG here");

@@ -25,6 +25,8 @@ struct Options {
     bool checkData = false;  // read every data file once, report the broken ones and stop
     std::string record;      // write the solo match's seed, mode and input per frame here
     std::string replay;      // play a recorded match back headless
+
+    std::string notification;  // a push notification opened at start
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program must not

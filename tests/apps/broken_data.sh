@@ -6,6 +6,7 @@
 #   match-scene  a position of 3e38 in the match scene, met when the match is loaded
 #   check        --check-data over several broken files names each of them
 #   sound        --check-data over the shipped data finds nothing
+#   splash       a bad field in the splash scene, met at start
 set -u
 brawl=$1
 data=$2
@@ -22,6 +23,7 @@ break_match_scene() {
 }
 break_controller() { sed -i '0,/"length": 1.6/s//"length": 1e300/' "$copy/controllers/minion.json"; }
 break_materials() { sed -i '0,/0.93,/s//"red",/' "$copy/materials.json"; }
+break_splash() { sed -i 's/"pushAppId": "[^"]*"/"pushAppId": 7/' "$copy/scenes/Splash.json"; }
 break_text() { printf 'Esc\033ape\n\377\n' >> "$copy/text/Name.txt"; }
 
 # expect STATUS-KIND TEXT...: the run's exit status is zero or non-zero, and its error output
@@ -80,6 +82,11 @@ check)
 sound)
     run --check-data
     expect passes
+    ;;
+splash)
+    break_splash
+    run --headless --frames 10
+    expect fails "scenes/Splash.json: objects[1].components[0] (splashScript).pushAppId"
     ;;
 *)
     echo "unknown case $case_name"

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
@@ -108,6 +109,29 @@ TEST_F(SceneTest, AsynchronousLoadHoldsActivationUntilReleased) {
     device.tick(0.016f);
     EXPECT_TRUE(load->isDone);
     EXPECT_EQ(device.scenes().activeSceneName(), "Other");
+}
+
+TEST_F(SceneTest, ASetReadTimeDelaysAnAllowedActivationUntilTheSceneIsRead) {
+    ASSERT_TRUE(device.scenes().loadScene("Good"));
+    device.scenes().setAsyncReadSeconds(0.48f);
+    auto load = device.scenes().loadSceneAsync("Other");
+    float lastProgress = 0.0f;
+    int frames = 0;
+    for (; frames < 100 && !load->isDone; ++frames) {
+        device.tick(0.05f);
+        EXPECT_GE(load->progress, lastProgress);
+        lastProgress = load->progress;
+    }
+    // Ten frames of 0.05 s to read it, the switch at the end of the next.
+    EXPECT_EQ(frames, 11);
+    EXPECT_EQ(device.scenes().activeSceneName(), "Other");
+    for (float bad : {-1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        device.scenes().setAsyncReadSeconds(bad);  // read as no read time
+        auto next = device.scenes().loadSceneAsync("Good");
+        device.tick(0.05f);
+        device.tick(0.05f);
+        EXPECT_TRUE(next->isDone) << bad;
+    }
 }
 
 // Bad files are refused whole with the file and the field named.

@@ -1,15 +1,24 @@
 #include "engine/scenes.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
 #include "scene_loader.hpp"
 
 namespace engine {
 
+namespace {
+constexpr float kReadProgress = 0.9f;  // an async load's progress once its scene is read
+}  // namespace
+
 struct Scenes::Pending {
     std::string name;
     std::shared_ptr<const ObjectDef> scene;
     std::shared_ptr<AsyncLoad> async;  // empty for a plain load
+    float readSeconds = 0.0f;          // of an async load: its whole read time
+    float readLeft = 0.0f;             // and what is left of it
 };
 
 Scenes::Scenes(Device& device) : device_(device) {}
@@ -40,8 +49,24 @@ std::shared_ptr<AsyncLoad> Scenes::loadSceneAsync(std::string_view name) {
         load->error = error;
         return load;
     }
-    pending_.push_back(std::make_unique<Pending>(Pending{std::string(name), scene, load}));
+    pending_.push_back(std::make_unique<Pending>(
+        Pending{std::string(name), scene, load, asyncReadSeconds_, asyncReadSeconds_}));
     return load;
+}
+
+void Scenes::setAsyncReadSeconds(float seconds) {
+    asyncReadSeconds_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+}
+
+// One frame of an async load's read: true once the scene is read (progress 0.9).
+bool Scenes::advanceRead(Pending& pending) {
+    AsyncLoad& load = *pending.async;
+    if (load.progress >= kReadProgress) return true;
+    pending.readLeft -= device_.time().unscaledDeltaTime;
+    load.progress = pending.readLeft > 0.0f
+                        ? kReadProgress * (1.0f - pending.readLeft / pending.readSeconds)
+                        : kReadProgress;
+    return false;
 }
 
 bool Scenes::hasPendingSwitch() const {
@@ -49,15 +74,13 @@ bool Scenes::hasPendingSwitch() const {
 }
 
 // A plain load switches at the end of the frame it was asked in; an asynchronous one reports
-// 0.9 a frame later and switches at the end of the first frame its activation is allowed.
+// 0.9 once its read time has passed (a frame later by default) and switches at the end of the
+// first frame after that its activation is allowed.
 void Scenes::processEndOfFrame() {
     while (!pending_.empty()) {
         Pending& next = *pending_.front();
         if (next.async) {
-            if (next.async->progress < 0.9f) {
-                next.async->progress = 0.9f;
-                return;
-            }
+            if (!advanceRead(next)) return;
             if (!next.async->allowSceneActivation) return;
         }
         auto taken = std::move(pending_.front());

@@ -38,6 +38,10 @@ class Scenes {
     Status loadScene(std::string_view name);
     // Starts an asynchronous load; the returned record reports progress.
     std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+    // How long an asynchronous load takes to read its scene, in unscaled seconds: progress
+    // climbs to 0.9 over that time. 0 (the default) reads a scene in one frame; a longer
+    // time stands for a slow device or a large scene.
+    void setAsyncReadSeconds(float seconds);
 
     // Called after each scene switch with the new scene's name; returns an id for removal.
     int onSceneLoaded(std::function<void(const std::string&)> handler);
@@ -50,10 +54,12 @@ class Scenes {
   private:
     struct Pending;
     void activate(const std::string& name, std::shared_ptr<const ObjectDef> scene);
+    bool advanceRead(Pending& pending);
 
     Device& device_;
     std::string active_;
     int nextSceneId_ = 1;
+    float asyncReadSeconds_ = 0.0f;
     std::vector<std::unique_ptr<Pending>> pending_;
     std::vector<std::pair<int, std::function<void(const std::string&)>>> loadedHandlers_;
     int nextHandlerId_ = 1;
