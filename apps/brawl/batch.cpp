@@ -12,8 +12,8 @@
 #include <CLI/CLI.hpp>
 
 #include "batch_report.hpp"
-#include "seed_option.hpp"
 #include "match/game_modes.hpp"
+#include "seed_option.hpp"
 
 namespace {
 

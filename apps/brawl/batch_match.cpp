@@ -21,7 +21,6 @@
 
 namespace {
 
-
 std::shared_ptr<spdlog::logger> quietLogger(const std::string& name) {
     return std::make_shared<spdlog::logger>(name, std::make_shared<spdlog::sinks::null_sink_mt>());
 }

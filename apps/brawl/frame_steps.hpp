@@ -17,10 +17,4 @@ struct FrameSteps {
     bool playbackOver() const { return player != nullptr && player->done(); }
 };
 
-// Frames with a fixed frame time until the match ends, a data file turns out broken, the
-// playback is over or `frames` have run. Frames over sockets keep to real time when other
-// humans take part (`alwaysPaced`), and before the match while they wait for the network;
-// in process nothing waits, so frames never sleep.
-void runHeadless(engine::Device& device, FrameSteps& steps, int frames, bool alwaysPaced);
-
 inline constexpr float kHeadlessFrameTime = 1.0f / 60.0f;

@@ -1,12 +1,14 @@
-// brawl: the game. It starts a device with the game's layers, joins a match (a solo match
+// brawl: the game. It starts a device with the game's layers and runs it in a window, or
+// headless frame by frame with a fixed frame time: the menu's play joins a match (a solo match
 // through a room server inside the program, others through --server or an embedded server on
-// loopback) and runs it in a window, or headless frame by frame with a fixed frame time until
-// the match is over or --frames runs out; then it prints a summary. `brawl batch` plays many
-// headless matches and reports on them.
+// loopback), and once the match is over and the device is back at the menu, or --frames runs
+// out, it prints a summary. `brawl batch` plays many headless matches and reports on them.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string_view>
+#include <thread>
 
 #include "batch.hpp"
 #include "data_check.hpp"
@@ -18,16 +20,17 @@
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/game_modes.hpp"
+#include "match/launcher.hpp"
 #include "match/match_record.hpp"
+#include "match/play_stand_in.hpp"
 #include "match/prefs.hpp"
-#include "match/quick_match.hpp"
 #include "match/scene_names.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "match_network.hpp"
 #include "options.hpp"
-#include "replay.hpp"
 #include "push/local_push.hpp"
+#include "replay.hpp"
 #include "store/data_directory.hpp"
 #include "store/settings_store.hpp"
 #include "windowed.hpp"
@@ -58,6 +61,14 @@ void installStore(engine::Device& device, const Options& options,
     installPrefs(device, std::move(*opened.store));
 }
 
+// What the end screen's close button does: leave the room, which leads back to the menu.
+bool closeEndScreen(engine::Device& device) {
+    GameManager* match = GameManager::Instance(device);
+    if (match == nullptr) return false;
+    match->LeaveRoom();
+    return true;
+}
+
 bool endsByClock(engine::Device& device) {
     return gameModeRules(Statics::of(device)).clockSeconds > 0.0f;
 }
@@ -66,6 +77,35 @@ bool endsByClock(engine::Device& device) {
 int frameBudget(engine::Device& device, const Options& options) {
     if (options.frames > 0) return options.frames;
     return endsByClock(device) ? kClassicFrameCeiling : kDefaultFrames;
+}
+
+// Members of one match must run at the same speed, so a match with other humans keeps to
+// real time, and frames wait for the network in real time before the match, as a player's
+// would. A solo match's server runs in the program: nothing waits, so frames never sleep.
+bool keepsToRealTime(engine::Device& device, const Options& options, const FrameSteps& steps) {
+    if (steps.network.inProcess()) return false;
+    return options.humans > 1 || Statics::of(device).userCount > 1 ||
+           GameManager::Instance(device) == nullptr;
+}
+
+// A run plays one match: from the menu into it, and once it is over (its end screen closed,
+// or this device's fighter knocked out) back to the menu, where the run stops; a playback
+// stops with its recording.
+void runHeadless(engine::Device& device, const Options& options, FrameSteps& steps) {
+    const int frames = frameBudget(device, options);
+    const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<float>(kHeadlessFrameTime));
+    auto next = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (int i = 0; i < frames && !device.facts().quitRequested && !steps.playbackOver(); ++i) {
+        steps.frame(device, kHeadlessFrameTime);
+        if (!device.data().faults().empty() || backAtMenuAfterMatch(device)) break;
+        if (MatchRecord::of(device).ended && !closed) closed = closeEndScreen(device);
+        if (keepsToRealTime(device, options, steps)) {
+            next = std::max(next, std::chrono::steady_clock::now() - frameTime) + frameTime;
+            std::this_thread::sleep_until(next);
+        }
+    }
 }
 
 // Nobody reads the first-time tutorials of a headless run, and they pause play until the
@@ -106,7 +146,7 @@ int finish(engine::Device& device, const Options& options) {
         std::fprintf(stderr, "brawl: cannot write the report to %s\n", options.report.c_str());
         return 1;
     }
-    if (endsByClock(device) && options.frames <= 0 && !record.ended) {
+    if (endsByClock(device) && options.frames <= 0 && !record.ended && !record.knockedOut) {
         std::fprintf(stderr, "brawl: the match did not end\n");
         return 1;
     }
@@ -216,7 +256,9 @@ int main(int argc, char** argv) {
     };
 
     const bool wantsWindow = !options.headless || !options.screenshot.empty();
+    // A player in the window presses play; a headless run or a screenshot presses it once.
     if (wantsWindow && canShowWindow()) {
+        if (options.screenshot.empty()) MenuPlayPresses::of(device).remaining = 0;
         captureReplaySettings(device, recording);
         const int code = runWindowed(device, options, steps);
         if (code > 0) return code;
@@ -229,6 +271,6 @@ int main(int argc, char** argv) {
     }
     if (!options.autoplay && options.replay.empty()) skipFirstTimeTutorials(device);
     captureReplaySettings(device, recording);
-    runHeadless(device, steps, frameBudget(device, options), options.humans > 1);
+    runHeadless(device, options, steps);
     return finished();
 }

@@ -12,6 +12,7 @@
 #include "match/game_modes.hpp"
 #include "match/input_keys.hpp"
 #include "match/match_record.hpp"
+#include "match/play_stand_in.hpp"
 #include "match/prefs.hpp"
 #include "match/settings_keys.hpp"
 #include "match/state_hash.hpp"
@@ -209,6 +210,8 @@ Replay readWhole(const json& j) {
     r.arenaIndex = integer(field(j, "arenaIndex", ""), "'arenaIndex'", 0, kMaxFact);
     r.matchTutorialShown = flag(j, "matchTutorialShown", "");
     r.minionTutorialShown = flag(j, "minionTutorialShown", "");
+    if (const auto it = j.find("menuPlayPresses"); it != j.end())
+        r.menuPlayPresses = integer(*it, "'menuPlayPresses'", 0, kMaxFact);
     const json& facts = field(j, "facts", "");
     if (!facts.is_object()) fail("'facts' must be an object");
     r.processorCount = integer(field(facts, "processors", "facts: "), "'processors'", 1, kMaxFact);
@@ -238,6 +241,7 @@ json toJson(const Replay& r) {
             {"arenaIndex", r.arenaIndex},
             {"matchTutorialShown", r.matchTutorialShown},
             {"minionTutorialShown", r.minionTutorialShown},
+            {"menuPlayPresses", r.menuPlayPresses},
             {"facts",
              {{"processors", r.processorCount},
               {"memoryMB", r.systemMemoryMB},
@@ -283,6 +287,7 @@ void applyReplaySettings(engine::Device& device, const Replay& r) {
     store.setInt(settings_keys::kArenaIndex, r.arenaIndex);
     if (r.matchTutorialShown) store.setInt(settings_keys::kFirstMatchTutorialShown, 1);
     if (r.minionTutorialShown) store.setInt(settings_keys::kFirstMinionTutorialShown, 1);
+    MenuPlayPresses::of(device).remaining = r.menuPlayPresses;
     engine::DeviceFacts& facts = device.facts();
     facts.processorCount = r.processorCount;
     facts.systemMemoryMB = r.systemMemoryMB;
@@ -296,6 +301,7 @@ void captureReplaySettings(engine::Device& device, Replay& r) {
     r.arenaIndex = std::max(0, store.getInt(settings_keys::kArenaIndex));
     r.matchTutorialShown = store.hasKey(settings_keys::kFirstMatchTutorialShown);
     r.minionTutorialShown = store.hasKey(settings_keys::kFirstMinionTutorialShown);
+    r.menuPlayPresses = std::max(0, MenuPlayPresses::of(device).remaining);
     const engine::DeviceFacts& facts = device.facts();
     r.processorCount = std::max(1, facts.processorCount);
     r.systemMemoryMB = std::max(0, facts.systemMemoryMB);

@@ -37,6 +37,7 @@ struct Replay {
     int arenaIndex = 0;
     bool matchTutorialShown = true;
     bool minionTutorialShown = true;
+    int menuPlayPresses = 1;  // the presses of play the menu makes for a seat nobody steers
     int processorCount = 1;
     int systemMemoryMB = 0;
     int graphicsMemoryMB = 0;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kShortMatch = 480;  // 8 s: about 6 s of play, every seat has moved and fought
+constexpr int kShortMatch = 720;  // 12 s: the launcher's wait, then about 6 s of play
 
 BatchMatchSettings shortClassic() {
     BatchMatchSettings s;
