@@ -30,6 +30,7 @@
 #include "match_network.hpp"
 #include "options.hpp"
 #include "push/local_push.hpp"
+#include "render/draw_quality.hpp"
 #include "replay.hpp"
 #include "store/data_directory.hpp"
 #include "store/settings_store.hpp"
@@ -113,6 +114,14 @@ void runHeadless(engine::Device& device, const Options& options, FrameSteps& ste
 void skipFirstTimeTutorials(engine::Device& device) {
     prefs(device).setInt(settings_keys::kFirstMatchTutorialShown, 1);
     prefs(device).setInt(settings_keys::kFirstMinionTutorialShown, 1);
+}
+
+// A level chosen on the command line is a hand-made choice, which the menu's AutoQuality
+// applies; a run that starts past the menu applies it at once.
+void chooseQuality(engine::Device& device, const Options& options) {
+    if (options.quality < 0) return;
+    prefs(device).setInt(settings_keys::kQuality, options.quality);
+    if (!options.scene.empty()) render::setQualityLevel(device, options.quality, true);
 }
 
 bool writeReport(const std::string& path, const MatchRecord& record) {
@@ -229,6 +238,7 @@ int main(int argc, char** argv) {
     else
         applyReplaySettings(device, replay);
     if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
+    chooseQuality(device, options);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;

@@ -26,6 +26,7 @@ struct Options {
     std::string record;      // write the solo match's seed, mode and input per frame here
     std::string replay;      // play a recorded match back headless
     bool overlay = false;    // the frame figures from the first frame (F1 toggles them)
+    int quality = -1;        // a quality level chosen by hand; -1: the menu's (or automatic) one
 
     std::string notification;  // a push notification opened at start
 };
