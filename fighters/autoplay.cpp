@@ -30,9 +30,9 @@ bool shown(const engine::Ref<engine::GameObject>& object) {
 }
 }  // namespace
 
-void installAutoplay(engine::Device& device) {
+void installAutoplay(engine::Device& device, std::uint64_t seed) {
     if (device.findSystem<AutoplayPilot>()) return;
-    device.addSystem<AutoplayPilot>(device);
+    device.addSystem<AutoplayPilot>(device, seed);
 }
 
 void AutoplayPilot::afterLateUpdate() {
@@ -83,7 +83,7 @@ bool AutoplayPilot::firstPlayPageShown() const {
 }
 
 void AutoplayPilot::escapeTaps(const PlayerManager& /*me*/) {
-    if (!wasCarried_) eagerEscape_ = device_.random().range(0, 2) == 0;
+    if (!wasCarried_) eagerEscape_ = random_.range(0, 2) == 0;
     wasCarried_ = true;
     if (fingerDown_) {
         lift();

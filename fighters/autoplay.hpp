@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
+#include "engine/random.hpp"
 #include "engine/system.hpp"
 
 namespace engine {
@@ -18,7 +21,9 @@ class PlayerManager;
 // video (a while at most, as none may come).
 class AutoplayPilot : public engine::System {
   public:
-    explicit AutoplayPilot(engine::Device& device) : device_(device) {}
+    // The pilot draws from a generator of its own: a match replayed from its recorded input,
+    // without the pilot, must see the device's shared generator give the same numbers.
+    AutoplayPilot(engine::Device& device, std::uint64_t seed) : device_(device), random_(seed) {}
     void afterLateUpdate() override;
 
     // Where the finger lands to drag (screen pixels): clear of the upper panels.
@@ -35,6 +40,7 @@ class AutoplayPilot : public engine::System {
     bool visitPickup(PlayerManager& me);
 
     engine::Device& device_;
+    engine::Random random_;
     long long frame_ = 0;
     long long lastTap_ = -1000;
     bool fingerDown_ = false;
@@ -46,4 +52,4 @@ class AutoplayPilot : public engine::System {
 };
 
 // Adds the pilot to a device (once; a second call changes nothing).
-void installAutoplay(engine::Device& device);
+void installAutoplay(engine::Device& device, std::uint64_t seed = 1);

@@ -15,9 +15,10 @@ struct FightTally {
     int heals = 0;
     int bombs = 0;
     // Where the hit is decided (a gift blast on the fighter's owner, the train where it struck):
-    // knock-outs by a blast, and by the train.
+    // knock-outs by a blast, by the train, and by landing after a throw.
     int giftKnockOuts = 0;
     int trainKills = 0;
+    int landingKnockOuts = 0;  // on the thrown fighter's owner, where its landing is decided
 };
 
 // What one device saw of a fighter's minions, for the match summary: first captures, minions

@@ -239,7 +239,11 @@ void PlayerManager::flightLateStep() {
 void PlayerManager::land() {
     engine::GameObject* throwerObject = trw.get();
     PlayerManager* thrower = throwerObject ? throwerObject->getComponent<PlayerManager>() : nullptr;
-    if (thrower && isMine()) hitPlayer(fight::landingDamage(isBot), thrower->viewId());
+    if (thrower && isMine()) {
+        const bool wasStanding = Health > 0.0f;
+        hitPlayer(fight::landingDamage(isBot), thrower->viewId());
+        if (wasStanding && Health <= 0.0f) ++tally.landingKnockOuts;
+    }
     onAir = false;
     spawnHitEffect(transform().position());
     if (auto* stun = stunEffect.get()) stun->setActive(true);

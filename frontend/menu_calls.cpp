@@ -1,6 +1,7 @@
 #include "frontend/menu_calls.hpp"
 
 #include "frontend/music_controller.hpp"
+#include "services/app_analytics.hpp"
 #include "game_services/game_services.hpp"
 #include "match/game_modes.hpp"
 #include "match/leaderboard_config.hpp"
@@ -16,10 +17,8 @@ void MenuCalls::stopMenuMusic(engine::Device& device) {
     if (MusicController* music = MusicController::instance(device)) music->StopMusic();
 }
 
-// The analytics wrapper is not on the device yet: the screen view is logged so that a run
-// shows where it would be recorded.
 void MenuCalls::logMenuScreen(engine::Device& device, std::string_view screen) {
-    device.log().debug("Screen view: {}", screen);
+    Korvel::AppAnalytics::LogScreen(device, screen);
 }
 
 void MenuCalls::showModeLeaderboard(engine::Device& device) {

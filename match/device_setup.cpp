@@ -22,6 +22,7 @@
 #include "match/leaderboard_config.hpp"
 #include "match/loader_anime.hpp"
 #include "match/loading.hpp"
+#include "match/match_watch.hpp"
 #include "match/minion_masters_sync.hpp"
 #include "match/play_stand_in.hpp"
 #include "match/player_name_input_field.hpp"
@@ -101,6 +102,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     installFrontEnd(device);
     ads::installStandInAds(device, {});
     push::install(device, std::make_unique<push::LocalPush>(device.logger()));
+    installMatchWatch(device);
 }
 
 net::ClientSettings gameClientSettings(std::string serverAddress) {

@@ -6,7 +6,10 @@
 
 #include "arena/minion_script.hpp"
 #include "fighters/player_manager.hpp"
+#include "match/game_modes.hpp"
+#include "match/match_watch.hpp"
 #include "match/score_manager.hpp"
+#include "match/state_hash.hpp"
 #include "match/statics.hpp"
 
 namespace {
@@ -26,11 +29,39 @@ std::string groupLine(const std::vector<int>& sizes) {
     for (int size : sizes) out += (out.empty() ? "" : " ") + std::to_string(size);
     return out;
 }
+
+void addWatch(engine::Device& device, MatchRecord& record) {
+    const MatchWatch& watch = MatchWatch::of(device);
+    if (watch.sceneId != device.currentSceneId()) return;
+    record.stateHashes = watch.hashes;
+    record.stuck = watch.stuck.reports();
+    record.seconds = watch.elapsed(device);
+}
+
+std::string clockLine(const MatchRecord& record) {
+    if (!record.hasClock) return "no clock";
+    return "clock " + (record.clock.empty() ? std::string("-") : record.clock);
+}
+
+std::string stuckLine(const StuckWatch::Report& r) {
+    return fmt::format("  stuck {:<12} at ({:.1f}, {:.1f}, {:.1f}) from {:.1f} s to {:.1f} s\n",
+                       r.who.empty() ? "(no name)" : r.who, r.where.x, r.where.y, r.where.z,
+                       r.since, r.at);
+}
+
+nlohmann::json hashesJson(const std::vector<std::uint64_t>& hashes) {
+    nlohmann::json out = nlohmann::json::array();
+    for (std::uint64_t hash : hashes) out.push_back(hashText(hash));
+    return out;
+}
 }  // namespace
 
 MatchRecord liveRecord(engine::Device& device) {
     MatchRecord record;
     record.scene = device.scenes().activeSceneName();
+    const GameModeRules& rules = gameModeRules(Statics::of(device));
+    record.mode = std::string(rules.name);
+    record.hasClock = rules.clockSeconds > 0.0f;
     record.userCount = Statics::of(device).userCount;
     for (engine::GameObject* object : device.findGameObjectsWithTag("Player")) {
         const auto* fighter = object->getComponent<PlayerManager>();
@@ -38,7 +69,8 @@ MatchRecord liveRecord(engine::Device& device) {
         if (fighter == nullptr || !fighter->startedUp()) continue;
         record.seats.push_back({fighter->roomIndex, fighter->Nickname, fighter->isBot,
                                 fighter->isMine(), fighter->Health, fighter->kills});
-        if (!fighter->isBot && !fighter->clockText.empty()) record.clock = fighter->clockText;
+        if (record.hasClock && !fighter->isBot && !fighter->clockText.empty())
+            record.clock = fighter->clockText;
     }
     std::sort(record.seats.begin(), record.seats.end(),
               [](const auto& a, const auto& b) { return a.roomIndex < b.roomIndex; });
@@ -48,6 +80,8 @@ MatchRecord liveRecord(engine::Device& device) {
         record.reportedPoints = board->reportedPoints();
     }
     record.minions = minionMasters(device);
+    addWatch(device, record);
+    record.endHash = matchStateHash(device);
     return record;
 }
 
@@ -71,10 +105,9 @@ MatchRecord reportedRecord(engine::Device& device) {
 }
 
 std::string describe(const MatchRecord& record) {
-    std::string out =
-        fmt::format("scene '{}', {} human seat(s), clock {}{}\n", record.scene, record.userCount,
-                    record.clock.empty() ? "-" : record.clock,
-                    record.ended ? ", match over" : (record.knockedOut ? ", knocked out" : ""));
+    std::string out = fmt::format(
+        "scene '{}', {} human seat(s), {}{}\n", record.scene, record.userCount, clockLine(record),
+        record.ended ? ", match over" : (record.knockedOut ? ", knocked out" : ""));
     for (const auto& seat : record.seats)
         out += fmt::format("  room index {}: {:<12} {:<5} health {:>5.1f} kills {}{}\n",
                            seat.roomIndex, seat.nickname.empty() ? "(no name)" : seat.nickname,
@@ -107,6 +140,9 @@ std::string describe(const MatchRecord& record) {
                            row.points, row.kills, row.eliminated ? " (out)" : "");
     if (record.reportedPoints)
         out += fmt::format("  points reported to the leaderboard: {}\n", *record.reportedPoints);
+    for (const auto& r : record.stuck) out += stuckLine(r);
+    out += fmt::format("  {:.1f} s of play, {} stuck, state hash {}\n", record.seconds,
+                       record.stuck.size(), hashText(record.endHash));
     return out;
 }
 
@@ -133,6 +169,7 @@ nlohmann::json toJson(const MatchRecord& record) {
                           {"bombs", f.fight.bombs},
                           {"giftKnockOuts", f.fight.giftKnockOuts},
                           {"trainKills", f.fight.trainKills},
+                          {"landingKnockOuts", f.fight.landingKnockOuts},
                           {"viewId", f.viewId},
                           {"captures", f.minions.captures},
                           {"sideChangesWon", f.minions.sideChangesWon},
@@ -153,7 +190,13 @@ nlohmann::json toJson(const MatchRecord& record) {
     nlohmann::json reported = nullptr;
     if (record.reportedPoints) reported = *record.reportedPoints;
     return {{"scene", record.scene},
-            {"clock", record.clock},
+            {"mode", record.mode},
+            {"hasClock", record.hasClock},
+            {"clock", record.hasClock ? nlohmann::json(record.clock) : nlohmann::json(nullptr)},
+            {"seconds", record.seconds},
+            {"stateHashes", hashesJson(record.stateHashes)},
+            {"endHash", hashText(record.endHash)},
+            {"stuck", stuckJson(record.stuck)},
             {"ended", record.ended},
             {"knockedOut", record.knockedOut},
             {"userCount", record.userCount},
@@ -162,4 +205,15 @@ nlohmann::json toJson(const MatchRecord& record) {
             {"minions", minions},
             {"scores", scores},
             {"reportedPoints", reported}};
+}
+
+nlohmann::json stuckJson(const std::vector<StuckWatch::Report>& reports) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& r : reports)
+        out.push_back({{"who", r.who},
+                       {"minion", r.minion},
+                       {"where", {r.where.x, r.where.y, r.where.z}},
+                       {"since", r.since},
+                       {"at", r.at}});
+    return out;
 }

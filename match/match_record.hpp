@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/device.hpp"
 #include "fighters/fight_ledger.hpp"
 #include "match/score_sheet.hpp"
+#include "match/stuck_watch.hpp"
 
 // What a device saw of its match, for the program's summary and for tests: the seats with
 // their fighters, the clock, and whether the end step ran. Taken live, or kept as it was
@@ -24,6 +26,8 @@ struct MatchRecord {
     };
 
     std::string scene;
+    std::string mode;
+    bool hasClock = true;  // false: the mode plays without a clock, and `clock` stays empty
     std::string clock;
     bool ended = false;
     bool knockedOut = false;  // this device's fighter was knocked out before any end
@@ -42,6 +46,12 @@ struct MatchRecord {
         int master = 0;
     };
     std::vector<Minion> minions;
+    // The match state's hash at the end of every second of play, and at the moment taken.
+    std::vector<std::uint64_t> stateHashes;
+    std::uint64_t endHash = 0;
+    double seconds = 0.0;  // of play, since the match scene was first seen
+    // Fighters and minions that stood stuck, where and when.
+    std::vector<StuckWatch::Report> stuck;
 
     static MatchRecord& of(engine::Device& device) { return device.state<MatchRecord>(); }
 };
@@ -60,3 +70,5 @@ MatchRecord reportedRecord(engine::Device& device);
 
 std::string describe(const MatchRecord& record);
 nlohmann::json toJson(const MatchRecord& record);
+// The stuck reports as the report writes them: who, whether a minion, where, since and at.
+nlohmann::json stuckJson(const std::vector<StuckWatch::Report>& reports);

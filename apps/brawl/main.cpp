@@ -1,15 +1,18 @@
 // brawl: the game. It starts a device with the game's layers and runs it in a window, or
-// headless frame by frame with a fixed frame time: the menu's play joins a match (through an
-// embedded server unless --server names one), and once the match is over and the device is
-// back at the menu, or --frames runs out, it prints a summary.
+// headless frame by frame with a fixed frame time: the menu's play joins a match (a solo match
+// through a room server inside the program, others through --server or an embedded server on
+// loopback), and once the match is over and the device is back at the menu, or --frames runs
+// out, it prints a summary. `brawl batch` plays many headless matches and reports on them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 #include "ad_setup.hpp"
 #include "analytics/json_lines_recorder.hpp"
+#include "batch.hpp"
 #include "data_check.hpp"
 #include "engine/data_files.hpp"
 #include "engine/device.hpp"
@@ -17,6 +20,7 @@
 #include "fighters/autoplay.hpp"
 #include "frontend/database_manager.hpp"
 #include "frontend/menu_pilot.hpp"
+#include "frame_steps.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/game_modes.hpp"
@@ -27,18 +31,17 @@
 #include "match/scene_names.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
-#include "net/clock.hpp"
-#include "net/enet_connector.hpp"
+#include "match_network.hpp"
 #include "options.hpp"
 #include "push/local_push.hpp"
 #include "render/draw_quality.hpp"
+#include "replay.hpp"
 #include "store/data_directory.hpp"
 #include "store/settings_store.hpp"
 #include "windowed.hpp"
 
 namespace {
 
-constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 constexpr int kDefaultFrames = 1800;                // modes without a clock: 30 s of play
 constexpr int kClassicFrameCeiling = 60 * 60 * 10;  // a Classic match that never ends
 
@@ -82,26 +85,28 @@ int frameBudget(engine::Device& device, const Options& options) {
 }
 
 // Members of one match must run at the same speed, so a match with other humans keeps to
-// real time; alone against bots the frames run as fast as they can once the match is on.
-// Before that, frames wait for the network in real time, as a player's would.
-bool keepsToRealTime(engine::Device& device, const Options& options) {
+// real time, and frames wait for the network in real time before the match, as a player's
+// would. A solo match's server runs in the program: nothing waits, so frames never sleep.
+bool keepsToRealTime(engine::Device& device, const Options& options, const FrameSteps& steps) {
+    if (steps.network.inProcess()) return false;
     return options.humans > 1 || Statics::of(device).userCount > 1 ||
            GameManager::Instance(device) == nullptr;
 }
 
 // A run plays one match: from the menu into it, and once it is over (its end screen closed,
-// or this device's fighter knocked out) back to the menu, where the run stops.
-void runHeadless(engine::Device& device, const Options& options) {
+// or this device's fighter knocked out) back to the menu, where the run stops; a playback
+// stops with its recording.
+void runHeadless(engine::Device& device, const Options& options, FrameSteps& steps) {
     const int frames = frameBudget(device, options);
     const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<float>(kHeadlessFrameTime));
     auto next = std::chrono::steady_clock::now();
     bool closed = false;
-    for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
-        device.tick(kHeadlessFrameTime);
+    for (int i = 0; i < frames && !device.facts().quitRequested && !steps.playbackOver(); ++i) {
+        steps.frame(device, kHeadlessFrameTime);
         if (!device.data().faults().empty() || backAtMenuAfterMatch(device)) break;
         if (MatchRecord::of(device).ended && !closed) closed = closeEndScreen(device);
-        if (keepsToRealTime(device, options)) {
+        if (keepsToRealTime(device, options, steps)) {
             next = std::max(next, std::chrono::steady_clock::now() - frameTime) + frameTime;
             std::this_thread::sleep_until(next);
         }
@@ -174,11 +179,60 @@ int finish(engine::Device& device, const Options& options) {
     return 0;
 }
 
+// A recording needs a seed to replay from, so a run without one draws it from the clock.
+std::uint64_t seedToRecord(const Options& options) {
+    if (options.seed) return *options.seed;
+    return static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+}
+
+// A playback runs headless, as the recording's seed, mode and settings made its match.
+bool loadReplay(Options& options, Replay& replay) {
+    ReplayRead read = readReplay(options.replay);
+    if (!read.replay) {
+        std::fprintf(stderr, "brawl: replay %s: %s\n", options.replay.c_str(), read.error.c_str());
+        return false;
+    }
+    replay = std::move(*read.replay);
+    options.seed = replay.seed;
+    options.mode = replay.mode;
+    options.headless = true;
+    options.frames = static_cast<int>(replay.frames.size());  // it ends with its recording
+    return true;
+}
+
+// Tells how the playback compares with its recording; false when it went astray.
+bool checkReplay(engine::Device& device, const Replay& replay) {
+    const std::string mismatch = replayMismatch(replay, reportedRecord(device));
+    if (!mismatch.empty()) {
+        std::fprintf(stderr, "brawl: the replay went astray: %s\n", mismatch.c_str());
+        return false;
+    }
+    std::printf("brawl: the replay reached the recorded state (%zu seconds, end %s)\n",
+                replay.stateHashes.size(), replay.endHash.c_str());
+    return true;
+}
+
+bool writeRecording(engine::Device& device, const Options& options, Replay& recording) {
+    keepHashes(recording, reportedRecord(device));
+    if (writeReplay(options.record, recording)) return true;
+    std::fprintf(stderr, "brawl: cannot write the recording to %s\n", options.record.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "batch") return batchMain(argc - 1, argv + 1);
     Options options;
     if (auto exitCode = parseOptions(argc, argv, options)) return *exitCode;
+    Replay replay;
+    if (!options.replay.empty() && !loadReplay(options, replay)) return 1;
+    Replay recording;
+    if (!options.record.empty()) {
+        options.seed = recording.seed = seedToRecord(options);
+        recording.mode = options.mode;
+    }
 
     engine::LogSettings log;
     log.file = options.logFile;
@@ -190,19 +244,24 @@ int main(int argc, char** argv) {
     settings.logger = engine::makeLogger(log);
     settings.facts = engine::readMachineFacts();
     auto logger = settings.logger;
+    // A solo match needs no sockets: its room server runs inside the program.
+    const bool solo = options.server.empty() && options.humans == 1;
+    const auto network = solo ? inProcessNetwork(logger) : socketNetwork(logger);
     engine::Device device(std::move(settings));
 
-    net::SteadyClock clock;
-    net::EnetConnector connector(logger);
-    setUpGameDevice(device, {logger, &clock, &connector});
-    installStore(device, options, logger);
-    prepareSettingsStore(device);  // before this run writes settings of its own
+    setUpGameDevice(device, {logger, &network->clock(), &network->connector()});
+    if (options.replay.empty()) {
+        installStore(device, options, logger);
+        prepareSettingsStore(device);  // before this run writes settings of its own
+    } else {
+        applyReplaySettings(device, replay);
+    }
     if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
     chooseQuality(device, options);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
-    if (options.autoplay) installAutoplay(device);
+    if (options.autoplay) installAutoplay(device, options.seed.value_or(1));
     if (!installAnalyticsFile(device, options.analyticsFile)) return 1;
     if (auto* push = push::findLocal(device); push && !options.notification.empty())
         push->open({"command-line", options.notification, ""});
@@ -216,6 +275,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brawl: cannot start: %s\n", status.message().c_str());
         return 1;
     }
+    InputRecorder recorder(recording);
+    InputPlayer player(replay);
+    FrameSteps steps{*network};
+    if (!options.record.empty()) steps.recorder = &recorder;
+    if (!options.replay.empty()) steps.player = &player;
+    const auto finished = [&] {
+        if (!options.record.empty() && !writeRecording(device, options, recording)) return 1;
+        const int code = finish(device, options);
+        if (!options.replay.empty() && !checkReplay(device, replay)) return 1;
+        return code;
+    };
+
     const bool wantsWindow = !options.headless || !options.screenshot.empty();
     // A player in the window presses play; a headless run or a screenshot presses it once.
     const bool windowed = wantsWindow && canShowWindow();
@@ -223,9 +294,10 @@ int main(int argc, char** argv) {
     if (windowed) {
         if (options.screenshot.empty() && !options.autoplay)
             MenuPlayPresses::of(device).remaining = 0;
-        const int code = runWindowed(device, options);
+        captureReplaySettings(device, recording);
+        const int code = runWindowed(device, options, steps);
         if (code > 0) return code;
-        if (code == 0) return finish(device, options);
+        if (code == 0) return finished();
         configureAds(device, options, false);  // no window after all
     } else if (!options.screenshot.empty()) {
         std::fprintf(stderr, "brawl: --screenshot needs a display (xvfb-run gives one)\n");
@@ -233,7 +305,8 @@ int main(int argc, char** argv) {
     } else if (!options.headless) {
         std::printf("brawl: no display found, so the match runs headless\n");
     }
-    if (!options.autoplay) skipFirstTimeTutorials(device);
-    runHeadless(device, options);
-    return finish(device, options);
+    if (!options.autoplay && options.replay.empty()) skipFirstTimeTutorials(device);
+    captureReplaySettings(device, recording);
+    runHeadless(device, options, steps);
+    return finished();
 }

@@ -1,5 +1,6 @@
 #include "options.hpp"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,29 @@
 #include "match/game_modes.hpp"
 #include "net/limits.hpp"
 #include "net/untrusted_text.hpp"
+#include "seed_option.hpp"
 
 namespace {
 std::vector<std::string> modeNames() {
     std::vector<std::string> names;
     for (const GameModeRules& mode : gameModes()) names.emplace_back(mode.name);
     return names;
+}
+// A recording or a playback is of a solo match, played by one device against bots.
+std::optional<int> conflictingOptions(const Options& out) {
+    const char* fault = nullptr;
+    if (!out.record.empty() && !out.replay.empty())
+        fault = "--record and --replay do not go together";
+    else if ((!out.record.empty() || !out.replay.empty()) &&
+             (!out.server.empty() || out.humans != 1))
+        fault = "--record and --replay are for solo matches (no --server, one human)";
+    else if (!out.replay.empty() && (out.autoplay || out.seed || !out.screenshot.empty()))
+        fault =
+            "--replay takes its seed, mode and input from the file (no --autoplay, --seed or "
+            "--screenshot)";
+    if (fault == nullptr) return std::nullopt;
+    std::fprintf(stderr, "brawl: %s\n", fault);
+    return 2;
 }
 }  // namespace
 
@@ -26,7 +44,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::Range(1, 100000000));
     std::uint64_t seed = 0;
     auto* seedOption =
-        app.add_option("--seed", seed, "Seed of the shared random generator (default: the clock)");
+        app.add_option("--seed", seed, "Seed of the shared random generator (default: the clock)")
+            ->check(seedFault);
     app.add_option("--scene", out.scene, "Start in this scene");
     app.add_option("--data", out.dataDir, "Folder of the game's data files")
         ->check(CLI::ExistingDirectory);
@@ -70,11 +89,17 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::IsMember({"ready", "none", "load-fails", "show-fails"}));
     app.add_option("--analytics", out.analyticsFile,
                    "Write the analytics events to this file, one JSON object a line");
+    app.add_option("--record", out.record,
+                   "Record the solo match (seed, mode, your input per frame) to this file");
+    app.add_option("--replay", out.replay,
+                   "Play a recorded match back headless and check it reaches the same state")
+        ->check(CLI::ExistingFile);
+    app.footer("brawl batch --help: many headless matches with a report");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
     if (*seedOption) out.seed = seed;
-    return std::nullopt;
+    return conflictingOptions(out);
 }

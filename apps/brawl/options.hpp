@@ -25,6 +25,8 @@ struct Options {
     bool checkData = false;  // read every data file once, report the broken ones and stop
     std::string adVideo = "ready";  // what the ad network has: ready, none, load-fails, show-fails
     std::string analyticsFile;  // write the analytics events here as JSON lines
+    std::string record;      // write the solo match's seed, mode and input per frame here
+    std::string replay;      // play a recorded match back headless
     bool overlay = false;    // the frame figures from the first frame (F1 toggles them)
     int quality = -1;        // a quality level chosen by hand; -1: the menu's (or automatic) one
 

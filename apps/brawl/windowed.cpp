@@ -38,7 +38,7 @@ bool canShowWindow() {
     return desktop::displayAvailable();
 }
 
-int runWindowed(engine::Device& device, const Options& options) {
+int runWindowed(engine::Device& device, const Options& options, FrameSteps& steps) {
     const bool screenshot = !options.screenshot.empty();
     desktop::WindowSettings window;
     window.hidden = screenshot;
@@ -65,7 +65,7 @@ int runWindowed(engine::Device& device, const Options& options) {
             keepWindow(device, client);
         }
         feedGameInput(device, client.input());
-        device.tick(screenshot ? kFixedFrameTime : client.frameDelta());
+        steps.frame(device, screenshot ? kFixedFrameTime : client.frameDelta());
         desktop::openRequestedLinks(device, links);
         if (!screenshot || frames - i <= kScreenshotFramesDrawn) client.draw(device);
         if (!screenshot) client.present();

@@ -73,7 +73,6 @@ class UiSystem : public engine::System {
     void beforeUpdate() override;
     void afterLateUpdate() override;
 
-  private:
     enum class InputKind { Down, Move, Up, Text, Backspace, Submit };
     struct InputEvent {
         InputKind kind;
@@ -81,6 +80,11 @@ class UiSystem : public engine::System {
         glm::vec2 position{0.0f};
         std::string text;
     };
+    // The input queued for the next frame's event pass, in arrival order (what a recording
+    // of the player's input keeps).
+    const std::vector<InputEvent>& queuedInput() const { return queue_; }
+
+  private:
     struct Press {
         bool active = false;
         engine::Ref<engine::Component> handler;
