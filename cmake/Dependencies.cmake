@@ -25,3 +25,11 @@ endif()
 if(BRAWL_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# clang builds call the project's own instance of fmt's formatting core
+# (cmake/fmt_extern_templates.hpp): every target made from here on links it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_library(brawl_fmt_instance STATIC ${CMAKE_CURRENT_LIST_DIR}/fmt_instance.cpp)
+  target_link_libraries(brawl_fmt_instance PUBLIC fmt::fmt)
+  link_libraries(brawl_fmt_instance)
+endif()

@@ -75,7 +75,7 @@ bool isFlat(render::MeshId mesh) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(spdlog::logger& log) : log_(log), textures_(log) {}
+SceneRenderer::SceneRenderer(spdlog::logger& log) : textures_(log) {}
 
 SceneRenderer::~SceneRenderer() = default;
 

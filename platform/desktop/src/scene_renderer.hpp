@@ -36,7 +36,6 @@ class SceneRenderer {
     void setPassState(render::Pass pass);
     void setLighting(const render::DrawList& list);
 
-    spdlog::logger& log_;
     ShaderProgram program_;
     TextureCache textures_;
     std::unique_ptr<GpuMeshes> meshes_;

@@ -18,7 +18,7 @@ namespace render {
 // whose renderers changed are told so, after the whole pass has been computed.
 class CameraSystem : public engine::System {
   public:
-    explicit CameraSystem(engine::Device& device) : device_(device) {}
+    explicit CameraSystem(engine::Device&) {}
 
     // Cameras and renderers register themselves when they wake; destroyed ones drop out.
     void add(Camera& camera) { cameras_.emplace_back(camera); }
@@ -34,7 +34,6 @@ class CameraSystem : public engine::System {
     bool seenByAnyCamera(Renderer& renderer) const;
     void notify(Renderer& renderer, bool visible);
 
-    engine::Device& device_;
     std::vector<engine::Ref<Camera>> cameras_;
     std::vector<engine::Ref<Renderer>> renderers_;
     std::vector<CameraView> views_;
