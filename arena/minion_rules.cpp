@@ -1,5 +1,6 @@
 #include "arena/minion_rules.hpp"
 
+#include "fighters/fight_rules.hpp"
 #include "match/minion_ids.hpp"
 
 namespace minion_rules {
@@ -12,6 +13,34 @@ std::array<int, 4> routeChildren(int minionId) {
     if (n == b + 81) return {b + 82, b + 80, b + 79, b + 81};
     if (n == b + 82) return {b + 81, b + 80, b + 79, b + 82};
     return {n + 2, n - 1, n + 1, n - 2};
+}
+
+namespace {
+
+constexpr std::uint32_t kRoamingGroup = 1;
+constexpr std::uint32_t kAllMinionGroups = (kRoamingGroup << (fight::kFighterLayers + 1)) - 1;
+
+std::uint32_t seatGroup(int seat) {
+    if (seat < 0 || seat >= fight::kFighterLayers) return 0;
+    return kRoamingGroup << (seat + 1);
+}
+
+}  // namespace
+
+physics::ContactGroups roamingContacts() {
+    return {kRoamingGroup, kRoamingGroup};
+}
+
+physics::ContactGroups ownedContacts(int masterSeat) {
+    return {seatGroup(masterSeat), seatGroup(masterSeat)};
+}
+
+physics::ContactGroups touchVolumeContacts(int seat) {
+    return {0, seatGroup(seat)};
+}
+
+physics::ContactGroups handContacts() {
+    return {0, kAllMinionGroups};
 }
 
 FollowMove followMove(float distanceToSlot) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+
+#include "physics/collider_def.hpp"
 
 // The numbers and small decisions of minions, apart from the components so that they read
 // (and test) as tables: ids and routes, the follow and attack bands, speeds and timers.
@@ -10,6 +13,15 @@ namespace minion_rules {
 // each minion's route marker touches minions only.
 constexpr int kMinionLayer = 11;
 constexpr int kMarkerLayer = 12;
+
+// Contact groups: one for the roaming minions and one for the minions of each fighter seat.
+// Roaming minions heed no contact with a minion, minions of one master never fight each other,
+// a fighter's touch volume heeds only the minions of others and its hands no minion at all, so
+// none of those pairs is ever tested. A seat out of range has no group and filters nothing.
+physics::ContactGroups roamingContacts();
+physics::ContactGroups ownedContacts(int masterSeat);
+physics::ContactGroups touchVolumeContacts(int seat);
+physics::ContactGroups handContacts();
 
 // Ids and their blocks are in match/minion_ids.hpp.
 constexpr float kReplacementDelay = 20.0f;  // seconds from a first capture to its replacement

@@ -56,6 +56,9 @@ bool MinionScript::ownedHere() const {
 void MinionScript::awake() {
     statics_ = &Statics::of(device());
     collider_ = getComponent<physics::Collider>();
+    // Every contact a minion heeds is with a trigger (minions, its marker, the train, the
+    // fighters' touch volumes); the ragdolls it crowds around need not be tested against it.
+    if (collider_) collider_->setIgnoresSolids(true);
     if (engine::GameObject* body = skin.get())
         skinRenderer_ = body->getComponent<render::Renderer>();
     gameObject().setLayer(minion_rules::kMinionLayer);
@@ -64,6 +67,7 @@ void MinionScript::awake() {
 
 void MinionScript::start() {
     state = kRoam;
+    if (collider_) collider_->setContactGroups(minion_rules::roamingContacts());
     readRoute();
     if (agentOnMesh()) setDestination(roamTargets[0]);
     placeMarker();
@@ -220,6 +224,7 @@ void MinionScript::join(PlayerManager& newMaster) {
         return;
     }
     master = engine::Ref<PlayerManager>(newMaster);
+    if (collider_) collider_->setContactGroups(minion_rules::ownedContacts(newMaster.roomIndex));
     placement = free;
     newMaster.minions[static_cast<std::size_t>(free)] = engine::Ref<MinionScript>(this);
     targetEnemy = nullptr;

@@ -1,10 +1,12 @@
 #include "fighters/hand_script.hpp"
 
 #include "anim/animator.hpp"
+#include "arena/minion_rules.hpp"
 #include "engine/device.hpp"
 #include "fighters/body_parts.hpp"
 #include "fighters/fight_rules.hpp"
 #include "fighters/player_manager.hpp"
+#include "physics_scene/collider.hpp"
 
 // The fighter above the hand is looked up once and kept: a hand asks for it on every contact.
 PlayerManager* handScript::fighter() const {
@@ -23,6 +25,9 @@ anim::Animator* handScript::fighterAnimator() const {
 
 void handScript::start() {
     if (PlayerManager* p = fighter()) gameObject().setLayer(p->gameObject().layer());
+    // A fist strikes fighters only, so it is never tested against a minion.
+    for (physics::Collider* c : gameObject().getComponents<physics::Collider>())
+        c->setContactGroups(minion_rules::handContacts());
 }
 
 void handScript::update() {

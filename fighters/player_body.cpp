@@ -3,6 +3,7 @@
 // stopped, ragdoll mode, muscle colliders, kinematic body) and passes every change on to the
 // engine parts, so the fight reads the same with or without those layers on the device.
 #include "anim/animator.hpp"
+#include "arena/minion_rules.hpp"
 #include "engine/device.hpp"
 #include "fighters/body_parts.hpp"
 #include "fighters/fight_rules.hpp"
@@ -12,12 +13,15 @@
 #include "match/score_manager.hpp"
 #include "match/statics.hpp"
 #include "match/ui_text.hpp"
+#include "physics_scene/collider.hpp"
 
 void PlayerManager::bodySetUp() {
     setBodyKinematic(true);
     const int layer = gameObject().layer();
     body_parts::setLayersCollide(device(), layer, layer, false);
     body_parts::isolateLayer(device(), fight::kBodyLayer);
+    if (auto* volume = getComponent<physics::Collider>())
+        volume->setContactGroups(minion_rules::touchVolumeContacts(roomIndex));
     body_parts::setAgentSpeed(gameObject(), moveSpeed);
 }
 

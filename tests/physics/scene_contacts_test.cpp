@@ -56,6 +56,35 @@ TEST_F(SceneContacts, AColliderOnAChildReportsToItsBodysObjectToo) {
     EXPECT_NEAR(handTrigger.worldPose().position.y, 6.0f, 1e-4f);
 }
 
+// A group or the ignoring of solids set before the collider is in the world holds there too,
+// and a later change reaches the world collider.
+TEST_F(SceneContacts, GroupsAndIgnoredSolidsFollowTheComponent) {
+    engine::GameObject& a = ball("a", {0, 0, 0});
+    engine::GameObject& b = object("b", {0.5f, 0, 0});
+    body(b, true);
+    b.setActive(false);
+    auto& sensorB = b.addComponent<SphereCollider>();
+    sensorB.setIsTrigger(true);
+    sensorB.setContactGroups({1, 1});
+    sensorB.setIgnoresSolids(true);
+    recorder(b);
+    b.setActive(true);
+    a.getComponent<SphereCollider>()->setContactGroups({1, 1});
+    engine::GameObject& solid = object("solid", {0, -0.5f, 0});
+    body(solid, true);
+    sphere(solid, 0.5f, false);
+    frames(2);
+    EXPECT_EQ(journal.count("a enter b"), 0);
+    EXPECT_EQ(journal.count("b enter solid"), 0);
+    EXPECT_EQ(journal.count("a enter solid"), 1);
+
+    a.getComponent<SphereCollider>()->setContactGroups({});
+    sensorB.setIgnoresSolids(false);
+    frames(2);
+    EXPECT_EQ(journal.count("a enter b"), 1);
+    EXPECT_EQ(journal.count("b enter solid"), 1);
+}
+
 // Ways a touching pair is cut while the two still overlap, on one side or the other.
 enum class Cut {
     DestroyObject,

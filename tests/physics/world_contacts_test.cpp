@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,75 @@ TEST_F(WorldContacts, MovingAColliderToAnotherLayerFollowsTheSwitch) {
     EXPECT_TRUE(world.setColliderLayer(b.collider, 6));
     run(world, {&log});
     EXPECT_EQ(log.phases(), "BEB");
+}
+
+// Followers of one leader ignore each other, and the leader ignores them, whichever side
+// holds the ignoring; an outsider touches them all.
+TEST_F(WorldContacts, ContactGroupsForbidThePairsEitherSideIgnores) {
+    const auto leader = addKinematicTrigger(world, {0, 0, 0}, 1.0f);
+    const auto first = addKinematicTrigger(world, {0.5f, 0, 0}, 1.0f);
+    const auto second = addKinematicTrigger(world, {-0.5f, 0, 0}, 1.0f);
+    const auto outsider = addKinematicTrigger(world, {0, 0.5f, 0}, 1.0f);
+    constexpr std::uint32_t kFollowers = 1u << 3;
+    world.setContactGroups(leader.collider, {0, kFollowers});
+    world.setContactGroups(first.collider, {kFollowers, kFollowers});
+    world.setContactGroups(second.collider, {kFollowers, kFollowers});
+    ContactLog followers(first.collider, second.collider);
+    ContactLog led(leader.collider, first.collider);
+    ContactLog outside(outsider.collider, second.collider);
+    run(world, {&followers, &led, &outside}, 2);
+    EXPECT_EQ(followers.phases(), "");
+    EXPECT_EQ(led.phases(), "");
+    EXPECT_EQ(outside.phases(), "BS");
+
+    // Leaving the group ends nothing it did not have and begins what it may now touch.
+    world.setContactGroups(first.collider, {});
+    EXPECT_EQ(world.contactGroups(first.collider), ContactGroups{});
+    run(world, {&followers, &led, &outside});
+    EXPECT_EQ(followers.phases(), "B");
+    EXPECT_EQ(led.phases(), "B");
+    world.setContactGroups(outsider.collider, {0, kFollowers});
+    run(world, {&followers, &led, &outside});
+    EXPECT_EQ(outside.phases(), "BSSE");
+}
+
+TEST_F(WorldContacts, TriggerThatIgnoresSolidsTouchesTriggersOnly) {
+    const auto sensor = addKinematicTrigger(world, {0, 0, 0}, 1.0f);
+    const auto other = addKinematicTrigger(world, {0.5f, 0, 0}, 1.0f);
+    const auto solid = addBody(world, BodyType::Dynamic, SphereShape{0.5f}, {-0.5f, 0, 0});
+    world.setUseGravity(solid.body, false);
+    world.setIgnoresSolids(sensor.collider, true);
+    EXPECT_TRUE(world.ignoresSolids(sensor.collider));
+    ContactLog withTrigger(sensor.collider, other.collider);
+    ContactLog withSolid(sensor.collider, solid.collider);
+    run(world, {&withTrigger, &withSolid}, 2);
+    EXPECT_EQ(withTrigger.phases(), "BS");
+    EXPECT_EQ(withSolid.phases(), "");
+
+    world.setIgnoresSolids(sensor.collider, false);
+    run(world, {&withTrigger, &withSolid});
+    EXPECT_EQ(withSolid.phases(), "B");
+    // A solid has no such switch.
+    world.setIgnoresSolids(solid.collider, true);
+    EXPECT_FALSE(world.ignoresSolids(solid.collider));
+}
+
+// Steps refresh only the bounds of what bodies carry, so a static collider moved by hand must
+// get new bounds at once: contacts and queries find it where it now is.
+TEST_F(WorldContacts, StaticColliderMovedByHandTouchesWhereItNowIs) {
+    const ColliderId marker = addStatic(world, SphereShape{0.5f}, {10, 0, 0}, 0, true);
+    const auto walker = addKinematicTrigger(world, {0, 0, 0}, 0.5f);
+    ContactLog log(marker, walker.collider);
+    run(world, {&log}, 2);
+    EXPECT_EQ(log.phases(), "");
+
+    world.setColliderLocalPose(marker, Pose{{0.5f, 0, 0}});
+    run(world, {&log});
+    EXPECT_EQ(log.phases(), "B");
+    const std::optional<Hit> hit = world.raycast({0.8f, 5, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, marker);
+    EXPECT_FALSE(world.raycast({10, 5, 0}, {0, -1, 0}).has_value());
 }
 
 TEST_F(WorldContacts, DynamicBodyLandingBeginsOneCollision) {

@@ -31,6 +31,8 @@ bool PairFilter::mayTouch(const ObjectTag& a, const ObjectTag& b) const {
         return false;  // two solids that nothing simulates: no push and no event
     }
     if (!layers_.collides(a.layer, b.layer)) return false;
+    if (!a.groups.allow(b.groups)) return false;
+    if ((a.ignoresSolids && !b.trigger) || (b.ignoresSolids && !a.trigger)) return false;
     if (a.body.isNull() || b.body.isNull()) return true;
     if (a.body == b.body) return false;
     return !(a.jointed && b.jointed && joints_.contains(a.body, b.body));

@@ -8,6 +8,7 @@
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 
+#include "physics/collider_def.hpp"
 #include "physics/contact_event.hpp"
 #include "physics/ids.hpp"
 #include "physics/layer_matrix.hpp"
@@ -23,9 +24,11 @@ struct ObjectTag {
     BodyId body;          // null for a static collider
     std::uint64_t userData = 0;
     int layer = 0;
+    ContactGroups groups;
     bool trigger = false;
-    bool touches = true;   // false while disabled, and always for a stand-in
-    bool jointed = false;  // the body has joints, so the joint table must be asked
+    bool ignoresSolids = false;  // a trigger that touches other triggers only
+    bool touches = true;         // false while disabled, and always for a stand-in
+    bool jointed = false;        // the body has joints, so the joint table must be asked
     Motion motion = Motion::Static;
 
     [[nodiscard]] ContactSide side() const { return {collider, body, userData, trigger}; }

@@ -200,6 +200,8 @@ ColliderId World::createCollider(const ColliderDef& def) {
     record.tag->body = def.body;
     record.tag->userData = def.userData;
     record.tag->layer = def.layer;
+    record.tag->groups = def.groups;
+    record.tag->ignoresSolids = def.isTrigger && def.ignoresSolids;
     record.tag->trigger = def.isTrigger;
     record.object = std::make_unique<btRigidBody>(
         btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, record.shape.shape.get()));
@@ -287,12 +289,32 @@ bool World::setColliderLayer(ColliderId id, int layer) {
     if (c == nullptr || !isValidLayer(layer)) return false;
     if (c->tag->layer == layer) return true;
     c->tag->layer = layer;
-    if (c->inWorld) {
-        // Re-entering the broadphase drops the pairs the new layer forbids and finds new ones.
-        impl_->removeObject(*c->object);
-        impl_->addObject(*c->object, c->tag->motion != Motion::Static);
-    }
+    impl_->reenter(*c);
     return true;
+}
+
+ContactGroups World::contactGroups(ColliderId id) const {
+    const ColliderRecord* c = impl_->colliders.find(id);
+    return c != nullptr ? c->tag->groups : ContactGroups{};
+}
+
+bool World::ignoresSolids(ColliderId id) const {
+    const ColliderRecord* c = impl_->colliders.find(id);
+    return c != nullptr && c->tag->ignoresSolids;
+}
+
+void World::setIgnoresSolids(ColliderId id, bool ignores) {
+    ColliderRecord* c = impl_->colliders.find(id);
+    if (c == nullptr || !c->tag->trigger || c->tag->ignoresSolids == ignores) return;
+    c->tag->ignoresSolids = ignores;
+    impl_->reenter(*c);
+}
+
+void World::setContactGroups(ColliderId id, const ContactGroups& groups) {
+    ColliderRecord* c = impl_->colliders.find(id);
+    if (c == nullptr || c->tag->groups == groups) return;
+    c->tag->groups = groups;
+    impl_->reenter(*c);
 }
 
 Pose World::colliderLocalPose(ColliderId id) const {
@@ -336,6 +358,8 @@ void World::setColliderLocalPose(ColliderId id, const Pose& pose) {
     c->localPose = normalized(pose);
     const Pose base = body != nullptr ? impl_->currentPose(*body) : Pose{};
     c->object->setWorldTransform(bt::toBt(base * c->localPose));
+    // Steps and queries refresh only the bounds of objects that bodies carry.
+    if (body == nullptr && c->inWorld) impl_->world.updateSingleAabb(c->object.get());
     impl_->aabbsStale = true;
 }
 

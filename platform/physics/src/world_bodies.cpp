@@ -56,6 +56,10 @@ World::Impl::Impl(std::shared_ptr<spdlog::logger> log, const WorldSettings& sett
     // Stretch moving bounds ahead of the motion so that objects walking a little each step do
     // not leave their bounds, and so re-search the tree, every step.
     broadphase.setVelocityPrediction(kBoundsPrediction);
+    // Static colliders keep their bounds until moved by hand (their bounds are refreshed then),
+    // so a step recomputes only the bounds of what bodies carry. Arena scenery and the route
+    // markers are most of a match's colliders.
+    world.setForceUpdateAllAabbs(false);
     world.setGravity(bt::toBt(settings.gravity));
 }
 
@@ -113,6 +117,12 @@ void World::Impl::addObject(btRigidBody& object, bool simulated) {
 
 void World::Impl::removeObject(btRigidBody& object) {
     world.removeRigidBody(&object);
+}
+
+void World::Impl::reenter(ColliderRecord& c) {
+    if (!c.inWorld) return;
+    removeObject(*c.object);
+    addObject(*c.object, c.tag->motion != Motion::Static);
 }
 
 void World::Impl::configureStatic(ColliderRecord& c) {
@@ -241,11 +251,7 @@ void World::Impl::refreshJoint(JointRecord& joint) {
 void World::Impl::reinsertAll() {
     // Bullet only proposes pairs when objects enter the broadphase or move, so a changed filter
     // needs every object re-entered.
-    colliders.forEach([&](ColliderId, ColliderRecord& c) {
-        if (!c.inWorld) return;
-        removeObject(*c.object);
-        addObject(*c.object, c.tag->motion != Motion::Static);
-    });
+    colliders.forEach([&](ColliderId, ColliderRecord& c) { reenter(c); });
     layersChanged = false;
 }
 

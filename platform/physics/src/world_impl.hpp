@@ -77,6 +77,8 @@ struct World::Impl {
     void refreshJoint(JointRecord& joint);
     void addObject(btRigidBody& object, bool simulated);
     void removeObject(btRigidBody& object);
+    // Re-entering the broadphase drops the pairs a changed filter forbids and finds new ones.
+    void reenter(ColliderRecord& collider);
     void reinsertAll();
     void endContactsOf(ColliderId id);
     void endContactsOf(const BodyRecord& body);

@@ -38,6 +38,18 @@ void Collider::setCenter(const glm::vec3& center) {
     shapeChanged();
 }
 
+void Collider::setContactGroups(const ContactGroups& groups) {
+    if (groups == groups_) return;
+    groups_ = groups;
+    if (system_ != nullptr && !id_.isNull()) system_->world().setContactGroups(id_, groups);
+}
+
+void Collider::setIgnoresSolids(bool ignores) {
+    if (ignores == ignoresSolids_) return;
+    ignoresSolids_ = ignores;
+    if (system_ != nullptr && !id_.isNull()) system_->world().setIgnoresSolids(id_, ignores);
+}
+
 Pose Collider::worldPose() const {
     if (system_ != nullptr && system_->world().isValid(id_)) {
         return system_->world().colliderWorldPose(id_);

@@ -124,6 +124,8 @@ void PhysicsSystem::createWorldCollider(Collider& collider, const Rigidbody* ski
     def.shape = collider.scaledShape(scale);
     def.pose = placementOf(collider, scale);
     def.layer = collider.gameObject().layer();
+    def.groups = collider.groups_;
+    def.ignoresSolids = collider.ignoresSolids_;
     def.isTrigger = collider.isTrigger_;
     def.enabled = wantsContacts(collider);
     collider.id_ = world_.createCollider(def);

@@ -85,6 +85,13 @@ class World {
     [[nodiscard]] int colliderLayer(ColliderId id) const;
     // Returns false, changing nothing, for a layer out of range.
     bool setColliderLayer(ColliderId id, int layer);
+    [[nodiscard]] ContactGroups contactGroups(ColliderId id) const;
+    // The contacts the new groups forbid end after the next step, those they allow begin then.
+    void setContactGroups(ColliderId id, const ContactGroups& groups);
+    [[nodiscard]] bool ignoresSolids(ColliderId id) const;
+    // A trigger that ignores solids touches other triggers only (no effect on a solid). Takes
+    // effect like a change of group.
+    void setIgnoresSolids(ColliderId id, bool ignores);
     // Replaces the shape (a collider that grew, say). Its contacts carry on: those it still
     // touches after the next step stay, the others end. Returns false, with a log line and
     // changing nothing, for a bad shape.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 #include "engine/component.hpp"
+#include "physics/collider_def.hpp"
 #include "physics/ids.hpp"
 #include "physics/pose.hpp"
 #include "physics/shape.hpp"
@@ -41,6 +44,14 @@ class Collider : public engine::Component {
     // Where the shape sits in the world (a capsule's axis along the pose's Y), as of the last
     // physics step or placement.
     [[nodiscard]] Pose worldPose() const;
+    // The contact groups that refine the layers (see ContactGroups). A change takes effect at
+    // the next physics step: contacts it forbids end, those it allows begin.
+    [[nodiscard]] const ContactGroups& contactGroups() const { return groups_; }
+    void setContactGroups(const ContactGroups& groups);
+    // A trigger that ignores solids touches other triggers only; like a group, from the next
+    // physics step on.
+    [[nodiscard]] bool ignoresSolids() const { return ignoresSolids_; }
+    void setIgnoresSolids(bool ignores);
 
     void awake() override;
     void onEnable() override;
@@ -70,6 +81,8 @@ class Collider : public engine::Component {
     bool isTrigger_ = false;
     glm::vec3 center_{0.0f};
     bool enabledInData_ = true;
+    ContactGroups groups_;
+    bool ignoresSolids_ = false;
 
     // Kept by the PhysicsSystem.
     PhysicsSystem* system_ = nullptr;
