@@ -3,6 +3,7 @@
 #include "anim/animator.hpp"
 #include "arena/camera_shake.hpp"
 #include "fighters/cam_coll.hpp"
+#include "fighters/fighter_look.hpp"
 #include "fighters/floating_joystick.hpp"
 #include "fighters/guide_script.hpp"
 #include "fighters/hand_script.hpp"
@@ -23,4 +24,5 @@ void registerFightParts(engine::Registry& registry) {
     registerIkSnap(registry);
     registerRagdollBugFix(registry);
     registerUIController(registry);
+    registerFighterLook(registry);
 }

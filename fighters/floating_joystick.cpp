@@ -31,6 +31,7 @@ void FloatingJoystick::awake() {
 
 void FloatingJoystick::onDestroy() {
     engine::InstanceSlot<FloatingJoystick>::release(device(), this);
+    if (touched_) device().facts().pointerHidden = false;
 }
 
 void FloatingJoystick::start() {
@@ -76,11 +77,13 @@ void FloatingJoystick::onDrag(const ui::PointerEvent& event) {
     placeHandle();
     if (glm::length(input_) > kShowBaseAbove)
         if (auto* b = base()) b->setActive(true);
+    device().facts().pointerHidden = baseShown();  // the joystick stands in for the cursor
     writeInput(device(), input_);
 }
 
 void FloatingJoystick::onPointerUp(const ui::PointerEvent& /*event*/) {
     touched_ = false;
+    device().facts().pointerHidden = false;
     if (auto* b = base()) b->setActive(false);
     input_ = glm::vec2(0.0f);
     writeInput(device(), input_);

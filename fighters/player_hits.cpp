@@ -224,11 +224,12 @@ void PlayerManager::spawnHitEffect(const glm::vec3& position) const {
 // ---- text pops
 
 namespace {
-constexpr std::array<std::pair<const char*, const char*>, 4> kPopGraphics{{
+constexpr std::array<std::pair<const char*, const char*>, 5> kPopGraphics{{
     {"BOMB!", "PopBomb"},
     {"HEAL", "PopHeal"},
     {"SIZE", "PopSize"},
     {"COMBO", "PopCombo"},
+    {"KILL", "PopKill"},
 }};
 constexpr float kPopShownFor = 1.2f;
 
@@ -257,6 +258,10 @@ void PlayerManager::textPop(std::string text) {
     invoke("disablePop", kPopShownFor);
 }
 
+// The badge goes with the text: a badge left shown would replay its pop whenever its display
+// came back.
 void PlayerManager::disablePop() {
     if (engine::GameObject* pop = hudPart(ui, "Pop")) pop->setActive(false);
+    for (const auto& [popText, graphic] : kPopGraphics)
+        if (engine::GameObject* g = hudPart(ui, graphic)) g->setActive(false);
 }

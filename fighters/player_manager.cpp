@@ -311,6 +311,7 @@ void PlayerManager::playerLateSteps() {
 }
 
 void PlayerManager::deathSequence() {
+    recordKnockOut(device());  // before the fighters it shows are destroyed
     for (auto* o : device().findGameObjectsWithTag("Minion")) device().destroy(*o);
     for (auto* o : device().findGameObjectsWithTag("Player")) device().destroy(*o);
     if (GameManager* gm = GameManager::Instance(device())) {

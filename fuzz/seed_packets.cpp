@@ -48,6 +48,9 @@ std::vector<std::vector<Message>> seedPackets() {
          msg::Stream{5, std::nullopt, {registry()}, false, 3},
          msg::Stream{1002, moved, {}, true, 9}},
         {msg::LoadScene{"Match-Room for 1"}},
+        {msg::JoinRandomOrCreate{4, true, true},
+         msg::JoinFailed{msg::Operation::JoinRandomOrCreate, msg::Failure::TooManyRooms, "Too"},
+         msg::RoomJoined{"room-2", 1, 1, 4, true, true, {{1, "a"}}, "", true}},
     };
 }
 

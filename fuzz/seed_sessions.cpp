@@ -43,7 +43,7 @@ std::vector<Script> scripts() {
         match.add(peer, msg::Hello{msg::kProtocolVersion, "brawl", "1.1", "p"});
     match.add(0, msg::CreateRoom{"", 4, true, true});
     match.add(1, msg::JoinRandom{});
-    match.add(2, msg::JoinRandom{});
+    match.add(2, msg::JoinRandomOrCreate{4, true, true});
     match.add(0, msg::Spawn{0, "Fighter", {}, glm::quat(1, 0, 0, 0), {1001}, false, {}});
     match.add(0, msg::Spawn{0, "Bot", {}, glm::quat(1, 0, 0, 0), {1002, 1003}, true, {}});
     match.add(1, msg::Spawn{0, "Fighter", {}, glm::quat(1, 0, 0, 0), {2001}, false, {}});

@@ -11,16 +11,19 @@
 #include "frontend/sound_controller.hpp"
 #include "game_services/stored_leaderboards.hpp"
 #include "match/game_manager.hpp"
+#include "match/launcher.hpp"
 #include "match/loader_anime.hpp"
 #include "match/loading.hpp"
 #include "match/minion_masters_sync.hpp"
+#include "match/play_stand_in.hpp"
+#include "match/player_name_input_field.hpp"
 #include "match/player_ui.hpp"
 #include "match/prefs.hpp"
-#include "match/quick_match.hpp"
 #include "match/score_manager.hpp"
 #include "match/score_sheet.hpp"
 #include "match/splash_script.hpp"
 #include "match/target_indicator.hpp"
+#include "match/ui_theme.hpp"
 #include "nav/navigation_system.hpp"
 #include "netsync/network_system.hpp"
 #include "physics_scene/physics_system.hpp"
@@ -41,8 +44,10 @@ void registerGameTypes(engine::Registry& registry) {
     registerSoundController(registry);
     registerScoreManager(registry);
     registerPlayerUI(registry);
+    registerUiTheme(registry);
     registerTargetIndicator(registry);
-    registerQuickMatch(registry);
+    registerPlayerNameInputField(registry);
+    registerPlayStandIn(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");
     registerMinion(registry);
     registerMinionSpawner(registry);
@@ -61,6 +66,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     netsync::registerNetsync(device.registry());
     auto& net = device.addSystem<netsync::NetworkSystem>(device, std::move(network));
     registerFighterRpcs(net.rpcs());
+    registerLauncher(device.registry(), net.rpcs());
     ui::installUi(device);
     physics::installPhysics(device);
     nav::installNavigation(device);

@@ -57,15 +57,23 @@ void recordMatchEnd(engine::Device& device) {
     kept.ended = true;
 }
 
+void recordKnockOut(engine::Device& device) {
+    MatchRecord& kept = MatchRecord::of(device);
+    if (kept.ended || kept.knockedOut) return;
+    kept = liveRecord(device);
+    kept.knockedOut = true;
+}
+
 MatchRecord reportedRecord(engine::Device& device) {
     const MatchRecord& kept = MatchRecord::of(device);
-    return kept.ended ? kept : liveRecord(device);
+    return kept.ended || kept.knockedOut ? kept : liveRecord(device);
 }
 
 std::string describe(const MatchRecord& record) {
     std::string out =
         fmt::format("scene '{}', {} human seat(s), clock {}{}\n", record.scene, record.userCount,
-                    record.clock.empty() ? "-" : record.clock, record.ended ? ", match over" : "");
+                    record.clock.empty() ? "-" : record.clock,
+                    record.ended ? ", match over" : (record.knockedOut ? ", knocked out" : ""));
     for (const auto& seat : record.seats)
         out += fmt::format("  room index {}: {:<12} {:<5} health {:>5.1f} kills {}{}\n",
                            seat.roomIndex, seat.nickname.empty() ? "(no name)" : seat.nickname,
@@ -146,6 +154,7 @@ nlohmann::json toJson(const MatchRecord& record) {
     return {{"scene", record.scene},
             {"clock", record.clock},
             {"ended", record.ended},
+            {"knockedOut", record.knockedOut},
             {"userCount", record.userCount},
             {"seats", seats},
             {"fights", fights},

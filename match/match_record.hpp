@@ -26,6 +26,7 @@ struct MatchRecord {
     std::string scene;
     std::string clock;
     bool ended = false;
+    bool knockedOut = false;  // this device's fighter was knocked out before any end
     int userCount = 0;
     std::vector<Seat> seats;  // by room index
     // Punches, grabs, throws, escapes, knock-outs and kills of every fighter of the match,
@@ -50,7 +51,11 @@ MatchRecord liveRecord(engine::Device& device);
 // Keeps the live record as the match's final one; called by the end step before it clears
 // the room.
 void recordMatchEnd(engine::Device& device);
-// The record to report: the final one once the match ended, else a live one.
+// Keeps the live record when this device's fighter is knocked out, before its match scene
+// is left; a later end of the match replaces it.
+void recordKnockOut(engine::Device& device);
+// The record to report: the final one once the match ended or this device's fighter was
+// knocked out, else a live one.
 MatchRecord reportedRecord(engine::Device& device);
 
 std::string describe(const MatchRecord& record);

@@ -18,5 +18,9 @@ inline constexpr std::string_view kArenaIndex = "ArenaIndex";        // picks th
 inline constexpr std::string_view kFirstMatchTutorialShown = "NotFirstTime1";
 inline constexpr std::string_view kFirstMinionTutorialShown = "NotFirstTime2";
 inline constexpr std::string_view kQuality = "xQuality";  // quality level chosen by hand
+// The desktop window: its size in screen points and 1 when it fills the screen.
+inline constexpr std::string_view kWindowWidth = "windowWidth";
+inline constexpr std::string_view kWindowHeight = "windowHeight";
+inline constexpr std::string_view kFullScreen = "fullScreen";
 
 }  // namespace settings_keys

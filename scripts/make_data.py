@@ -10,6 +10,8 @@ import math
 import pathlib
 
 import boot_scenes
+import launcher_menu
+import look_data
 
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
@@ -590,7 +592,7 @@ def main():
     boot_scenes.write_boot_data(write)
     write("scenes/Match-Launcher.json", {"objects": [
         main_camera(),
-        obj("Launcher", [comp("QuickMatch")]),
+    ] + launcher_menu.launcher_objects() + launcher_menu.stand_in_menu() + [
         boot_scenes.sound_player(),
     ]})
     write("scenes/Match-Room for 1.json",
@@ -598,6 +600,7 @@ def main():
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))
     for i, (ground, obstacles) in enumerate(ARENA_LAYOUTS):
         write(f"scenes/Arena-{i}.json", match_scene(f"Arena-{i}", 24, ground, obstacles, False))
+    look_data.restyle(DATA)
 
 
 if __name__ == "__main__":

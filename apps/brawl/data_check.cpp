@@ -8,6 +8,7 @@
 
 #include "anim/animation_assets.hpp"
 #include "engine/data_files.hpp"
+#include "match/ui_theme.hpp"
 #include "render/material.hpp"
 
 namespace {
@@ -73,7 +74,8 @@ DataCheck checkGameData(engine::Device& device) {
     check.files +=
         eachIn(device, "controllers", ".json", [&](const auto& n) { animation.controller(n); });
     device.state<render::MaterialTable>();  // materials.json is read when the table is made
-    check.files += 1;
+    device.state<UiTheme>();                // and ui/theme.json when the theme is
+    check.files += 2;
     check.files += eachIn(device, "text", ".txt", [&](const auto& n) { checkText(device, n); });
     check.faults = data.faults();
     return check;

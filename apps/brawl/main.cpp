@@ -1,7 +1,7 @@
-// brawl: the game. It starts a device with the game's layers, joins a match (through an
-// embedded server unless --server names one) and runs it in a window, or headless frame by
-// frame with a fixed frame time until the match is over or --frames runs out; then it prints
-// a summary.
+// brawl: the game. It starts a device with the game's layers and runs it in a window, or
+// headless frame by frame with a fixed frame time: the menu's play joins a match (through an
+// embedded server unless --server names one), and once the match is over and the device is
+// back at the menu, or --frames runs out, it prints a summary.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,9 +16,10 @@
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/game_modes.hpp"
+#include "match/launcher.hpp"
 #include "match/match_record.hpp"
+#include "match/play_stand_in.hpp"
 #include "match/prefs.hpp"
-#include "match/quick_match.hpp"
 #include "match/scene_names.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
@@ -57,6 +58,14 @@ void installStore(engine::Device& device, const Options& options,
     installPrefs(device, std::move(*opened.store));
 }
 
+// What the end screen's close button does: leave the room, which leads back to the menu.
+bool closeEndScreen(engine::Device& device) {
+    GameManager* match = GameManager::Instance(device);
+    if (match == nullptr) return false;
+    match->LeaveRoom();
+    return true;
+}
+
 bool endsByClock(engine::Device& device) {
     return gameModeRules(Statics::of(device)).clockSeconds > 0.0f;
 }
@@ -70,16 +79,24 @@ int frameBudget(engine::Device& device, const Options& options) {
 // Members of one match must run at the same speed, so a match with other humans keeps to
 // real time; alone against bots the frames run as fast as they can once the match is on.
 // Before that, frames wait for the network in real time, as a player's would.
+bool keepsToRealTime(engine::Device& device, const Options& options) {
+    return options.humans > 1 || Statics::of(device).userCount > 1 ||
+           GameManager::Instance(device) == nullptr;
+}
+
+// A run plays one match: from the menu into it, and once it is over (its end screen closed,
+// or this device's fighter knocked out) back to the menu, where the run stops.
 void runHeadless(engine::Device& device, const Options& options) {
     const int frames = frameBudget(device, options);
-    const bool alwaysPaced = options.humans > 1;
     const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<float>(kHeadlessFrameTime));
     auto next = std::chrono::steady_clock::now();
+    bool closed = false;
     for (int i = 0; i < frames && !device.facts().quitRequested; ++i) {
         device.tick(kHeadlessFrameTime);
-        if (MatchRecord::of(device).ended || !device.data().faults().empty()) break;
-        if (alwaysPaced || GameManager::Instance(device) == nullptr) {
+        if (!device.data().faults().empty() || backAtMenuAfterMatch(device)) break;
+        if (MatchRecord::of(device).ended && !closed) closed = closeEndScreen(device);
+        if (keepsToRealTime(device, options)) {
             next = std::max(next, std::chrono::steady_clock::now() - frameTime) + frameTime;
             std::this_thread::sleep_until(next);
         }
@@ -124,7 +141,7 @@ int finish(engine::Device& device, const Options& options) {
         std::fprintf(stderr, "brawl: cannot write the report to %s\n", options.report.c_str());
         return 1;
     }
-    if (endsByClock(device) && options.frames <= 0 && !record.ended) {
+    if (endsByClock(device) && options.frames <= 0 && !record.ended && !record.knockedOut) {
         std::fprintf(stderr, "brawl: the match did not end\n");
         return 1;
     }
@@ -169,7 +186,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool wantsWindow = !options.headless || !options.screenshot.empty();
+    // A player in the window presses play; a headless run or a screenshot presses it once.
     if (wantsWindow && canShowWindow()) {
+        if (options.screenshot.empty()) MenuPlayPresses::of(device).remaining = 0;
         const int code = runWindowed(device, options);
         if (code > 0) return code;
         if (code == 0) return finish(device, options);

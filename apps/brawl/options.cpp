@@ -40,7 +40,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--server", out.server, "Room server HOST:PORT (default: an embedded server)");
     app.add_option(
            "--humans", out.humans,
-           "Human players to wait for before the match starts (above 1, frames keep to real time)")
+           "Players to wait for in the room before the launcher's 4 s wait begins (above 1, "
+           "frames keep to real time)")
         ->check(CLI::Range(1, 4));
     app.add_option("--name", out.name, "Your nickname (kept in the settings store)")
         ->check([](const std::string& name) {
@@ -54,6 +55,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");
     app.add_option("--screenshot", out.screenshot, "Draw --frames frames, then write a PNG here");
+    app.add_flag("--overlay", out.overlay,
+                 "Show the frame figures from the start (F1 toggles them)");
     app.add_flag("--check-data", out.checkData,
                  "Read every data file once, name each broken one (file and field) and stop");
     try {

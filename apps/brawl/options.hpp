@@ -17,12 +17,13 @@ struct Options {
     std::string logLevel = "info";
     std::string mode = "classic";  // classic, lastman, arena
     std::string server;            // HOST:PORT; empty: an embedded server on loopback
-    int humans = 1;
-    std::string name;    // the player's nickname, kept in the settings store
-    std::string report;  // write the match summary as JSON here
+    int humans = 1;                // players in the room before the launcher's wait begins
+    std::string name;              // the player's nickname, kept in the settings store
+    std::string report;            // write the match summary as JSON here
     bool autoplay = false;
     std::string screenshot;  // draw --frames frames and write a PNG here
     bool checkData = false;  // read every data file once, report the broken ones and stop
+    bool overlay = false;    // the frame figures from the first frame (F1 toggles them)
 
     std::string notification;  // a push notification opened at start
 };

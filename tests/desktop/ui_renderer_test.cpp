@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <optional>
 
 #include <imgui.h>
 
@@ -9,6 +10,7 @@
 #include "engine/device.hpp"
 #include "ui/canvas_group.hpp"
 #include "ui/image.hpp"
+#include "ui/rect_transform.hpp"
 #include "ui/selectable.hpp"
 #include "ui/ui_system.hpp"
 #include "ui_renderer.hpp"
@@ -43,13 +45,13 @@ class UiRendererTest : public ::testing::Test {
         ImVec2 max{-FLT_MAX, -FLT_MAX};
         int vertices = 0;
     };
-    Box drawAndFind(ImU32 colour) {
+    Box drawAndFind(ImU32 colour, std::optional<glm::vec2> hover = std::nullopt) {
         if (frameOpen) ImGui::EndFrame();
         ImGui::NewFrame();
         frameOpen = true;
         ImDrawList& list = *ImGui::GetBackgroundDrawList();
         UiRenderer renderer([](std::string_view) { return ImTextureID{}; }, fonts);
-        drawn = renderer.draw(*device->findSystem<ui::UiSystem>(), list, 720.0f, 1.0f, 0.0);
+        drawn = renderer.draw(*device->findSystem<ui::UiSystem>(), list, 720.0f, 1.0f, 0.0, hover);
         Box box;
         for (const ImDrawVert& v : list.VtxBuffer) {
             if (v.col != colour) continue;
@@ -126,6 +128,20 @@ TEST_F(UiRendererTest, AControlThatDoesNotReactIsDimmed) {
     button.getComponent<ui::Selectable>()->interactable = false;
     const ImU32 dimmed = IM_COL32(199, 199, 199, 128);  // 0.78 grey at half alpha
     EXPECT_GT(drawAndFind(dimmed).vertices, 0);
+}
+
+// The mouse resting over a control takes the control's hover tint; elsewhere it is untinted.
+TEST_F(UiRendererTest, AControlUnderTheMouseTakesItsHoverTint) {
+    auto& button = find("/Canvas/PlayButton");
+    button.getComponent<ui::Image>()->color = {1, 1, 1, 1};
+    button.getComponent<ui::Selectable>()->hoverTint = {0.5f, 0.5f, 0.5f, 1.0f};
+    const glm::vec2 over = button.getComponent<ui::RectTransform>()->screenRect().center();
+    const ImU32 white = IM_COL32(255, 255, 255, 255);
+    const ImU32 hovered = IM_COL32(128, 128, 128, 255);
+    EXPECT_GT(drawAndFind(hovered, over).vertices, 0);
+    EXPECT_EQ(drawAndFind(hovered, glm::vec2(5.0f, 700.0f)).vertices, 0);
+    EXPECT_GT(drawAndFind(white, glm::vec2(5.0f, 700.0f)).vertices, 0);
+    EXPECT_EQ(drawAndFind(hovered).vertices, 0);
 }
 
 }  // namespace

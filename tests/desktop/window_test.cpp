@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include <SDL.h>
 #include <stb_image.h>
@@ -162,6 +165,78 @@ TEST_F(WindowTest, AScreenshotIsThePictureAsAPng) {
     stbi_image_free(read);
     std::filesystem::remove(path);
     EXPECT_FALSE(client.screenshot("/nonexistent-folder/shot.png"));
+}
+
+// The frame figures are a developer's view: off until F1, and off again on the next F1.
+TEST_F(WindowTest, TheFrameFiguresShowOnlyAfterF1) {
+    const glm::vec2 corner(40.0f, static_cast<float>(kHeight) - 20.0f);  // top left
+    const auto pressF1 = [] {
+        SDL_Event f1{};
+        f1.type = SDL_KEYDOWN;
+        f1.key.keysym.sym = SDLK_F1;
+        ASSERT_EQ(SDL_PushEvent(&f1), 1);
+    };
+    // The figures' digits change from frame to frame, so one pixel may fall between glyphs:
+    // the strongest change over a strip of the corner tells whether the overlay is drawn.
+    const auto strip = [&] {
+        std::vector<Rgb> row;
+        for (float dx = 0.0f; dx < 120.0f; dx += 2.0f) row.push_back(at(corner + glm::vec2(dx, 0)));
+        return row;
+    };
+    const auto strongestChange = [](const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+        int strongest = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            strongest = std::max(strongest, std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) +
+                                                std::abs(a[i].b - b[i].b));
+        return strongest;
+    };
+    frames(2);
+    EXPECT_FALSE(client.overlayShown());
+    const auto plain = strip();
+    pressF1();
+    frames(2);
+    EXPECT_TRUE(client.overlayShown());
+    EXPECT_GT(strongestChange(strip(), plain), 60);
+    pressF1();
+    frames(2);
+    EXPECT_FALSE(client.overlayShown());
+}
+
+// F11 and the game both choose full screen; the cursor hides when the game asks; the focus
+// is reported to the game.
+TEST_F(WindowTest, TheWindowFollowsFullScreenCursorAndFocus) {
+    const auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    frames(1);
+    EXPECT_FALSE(client.fullScreen());
+    push(f11);
+    frames(1);
+    EXPECT_TRUE(device->facts().fullScreen);
+    EXPECT_TRUE(client.fullScreen());
+    EXPECT_EQ(client.windowSize(), glm::ivec2(kWidth, kHeight));  // the size to come back to
+    device->facts().fullScreen = false;
+    frames(1);
+    EXPECT_FALSE(client.fullScreen());
+
+    device->facts().pointerHidden = true;
+    frames(1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    device->facts().pointerHidden = false;
+    frames(1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    frames(1);
+    EXPECT_FALSE(device->facts().windowFocused);
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(focus);
+    frames(1);
+    EXPECT_TRUE(device->facts().windowFocused);
 }
 
 TEST_F(WindowTest, PushedEventsReachTheUiAndTheBackKey) {

@@ -292,26 +292,28 @@ TEST(FightHits, MinionPunchesCaptureTheMinionOnTheSecondBlow) {
     EXPECT_FALSE(sam.locked);
 }
 
-TEST(FightPops, EachPopShowsItsGraphicAndAKillShowsNone) {
+TEST(FightPops, EachPopShowsItsBadgeAndAnUnknownTextShowsNone) {
     SoloMatch m;
     ASSERT_TRUE(m.started);
     PlayerManager& sam = m.human();
     engine::GameObject* hud = sam.ui.get();
     ASSERT_NE(hud, nullptr);
     auto part = [&](const char* name) { return &hud->transform().find(name)->gameObject(); };
-    const char* graphics[] = {"PopBomb", "PopHeal", "PopSize", "PopCombo"};
-    const char* texts[] = {"BOMB!", "HEAL", "SIZE", "COMBO"};
-    for (int i = 0; i < 4; ++i) {
+    const char* graphics[] = {"PopBomb", "PopHeal", "PopSize", "PopCombo", "PopKill"};
+    const char* texts[] = {"BOMB!", "HEAL", "SIZE", "COMBO", "KILL"};
+    for (int i = 0; i < 5; ++i) {
         sam.textPop(texts[i]);
         EXPECT_TRUE(part("Pop")->activeSelf()) << texts[i];
-        for (int g = 0; g < 4; ++g) EXPECT_EQ(part(graphics[g])->activeSelf(), g == i) << texts[i];
+        EXPECT_EQ(labelOf(part("Pop")), "");
+        for (int g = 0; g < 5; ++g) EXPECT_EQ(part(graphics[g])->activeSelf(), g == i) << texts[i];
     }
-    sam.textPop("KILL");
+    sam.textPop("WOW");
     EXPECT_TRUE(part("Pop")->activeSelf());
-    EXPECT_EQ(labelOf(part("Pop")), "");
     for (const char* g : graphics) EXPECT_FALSE(part(g)->activeSelf());
+    sam.textPop("COMBO");
     sam.disablePop();
     EXPECT_FALSE(part("Pop")->activeSelf());
+    EXPECT_FALSE(part("PopCombo")->activeSelf());  // the badge goes with its text
 }
 
 TEST(FightHits, APunchedPlayerHearsItAndFeelsIt) {

@@ -11,7 +11,7 @@
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/prefs.hpp"
-#include "match/quick_match.hpp"
+#include "match/launcher.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "net/memory_network.hpp"

@@ -19,12 +19,13 @@ struct StoredArenaIndex {
     int next;
 };
 
-// Whatever number the store holds, the rotation picks a scene in range and stores the next
-// place in range, without the +1 overflowing.
-TEST(ArenaRotation, AnyStoredIndexPicksASceneAndStoresTheNextInRange) {
+// The stored count picks the scene by its remainder and is counted on by one; whatever number
+// the store holds, the scene is in range and the +1 does not overflow.
+TEST(ArenaRotation, TheStoredIndexPicksTheSceneByItsRemainderAndCountsOn) {
     for (const StoredArenaIndex c :
-         {StoredArenaIndex{INT_MAX, "Arena-1", 2}, StoredArenaIndex{INT_MIN, "Arena-5", 6},
-          StoredArenaIndex{-1, "Arena-6", 0}, StoredArenaIndex{13, "Arena-6", 0}}) {
+         {StoredArenaIndex{13, "Arena-6", 14}, StoredArenaIndex{0, "Arena-0", 1},
+          StoredArenaIndex{INT_MAX, "Arena-1", 2},
+          StoredArenaIndex{INT_MIN, "Arena-5", INT_MIN + 1}, StoredArenaIndex{-1, "Arena-6", 0}}) {
         SCOPED_TRACE(c.stored);
         MatchLab lab;
         GameDevice& solo = lab.add("Sam", 1, "arena");

@@ -32,6 +32,7 @@ class EventRecorder final : public ClientListener {
         lastFailureCode = code;
         events.push_back("create failed");
     }
+    void onCreatedRoom() override { events.push_back("created"); }
     void onJoinedRoom() override { events.push_back("joined"); }
     void onLeftRoom() override { events.push_back("left"); }
     void onDisconnected(DisconnectCause cause) override {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 
 #include "net/message.hpp"
 #include "room_lab.hpp"
@@ -85,6 +87,65 @@ TEST(Matchmaking, ARoomNameIsUniqueAndOperationsNeedTheRightState) {
 
     Device& offline = lab.add("offline");
     EXPECT_EQ(offline.client.joinRandomRoom(), Status::NotConnected);
+}
+
+// Looking for a room and making one are one step of the server, so clients that all look at
+// the same moment fill rooms one after another instead of each waiting alone in its own.
+TEST(Matchmaking, JoinRandomOrCreateFillsOneRoomAtATimeWhenManyLookAtOnce) {
+    RoomLab lab;
+    std::vector<Device*> crowd;
+    for (int i = 0; i < 10; ++i) crowd.push_back(&lab.connected("p" + std::to_string(i)));
+    for (Device* d : crowd) ASSERT_EQ(d->client.joinRandomOrCreateRoom({4}), Status::Ok);
+    ASSERT_TRUE(lab.runUntil([&] {
+        return std::all_of(crowd.begin(), crowd.end(),
+                           [](Device* d) { return d->client.isInRoom(); });
+    }));
+    lab.run(milliseconds(50));
+    std::map<std::string, int> seats;
+    int creators = 0;
+    for (Device* d : crowd) {
+        ++seats[d->client.room()->name];
+        creators += d->events.saw("created") ? 1 : 0;
+        // The maker of a room is told so before it hears it joined, and is its master.
+        if (d->events.saw("created")) {
+            EXPECT_EQ(d->events.events[1], "created");
+            EXPECT_EQ(d->events.events[2], "joined");
+            EXPECT_TRUE(d->client.isMasterClient());
+        }
+    }
+    for (Device* d : crowd)
+        EXPECT_EQ(d->client.playerCount(), static_cast<std::size_t>(seats[d->client.room()->name]));
+    std::vector<int> sizes;
+    for (const auto& [name, count] : seats) sizes.push_back(count);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{2, 4, 4}));
+    EXPECT_EQ(creators, 3);
+}
+
+TEST(Matchmaking, JoinRandomOrCreatePassesClosedRoomsAndReportsAFailedCreation) {
+    ServerConfig config;
+    config.limits.maxRooms = 2;
+    RoomLab lab(config);
+    Device& host = lab.connected("host");
+    Device& late = lab.connected("late");
+    Device& last = lab.connected("last");
+    host.client.joinRandomOrCreateRoom({4});
+    ASSERT_TRUE(lab.runUntil([&] { return host.client.isInRoom(); }));
+    host.client.setRoomOpen(false);
+    lab.run(milliseconds(50));
+    late.client.joinRandomOrCreateRoom({4});
+    ASSERT_TRUE(lab.runUntil([&] { return late.client.isInRoom(); }));
+    EXPECT_TRUE(late.events.saw("created"));
+    EXPECT_NE(late.client.room()->name, host.client.room()->name);
+    late.client.setRoomVisible(false);
+    lab.run(milliseconds(50));
+    // Both rooms are shut and no other may be made: a failed creation, back in the lobby.
+    last.client.joinRandomOrCreateRoom({4});
+    ASSERT_TRUE(lab.runUntil([&] { return last.events.saw("create failed"); }));
+    EXPECT_EQ(last.events.lastFailureCode, static_cast<std::int16_t>(msg::Failure::TooManyRooms));
+    EXPECT_TRUE(last.client.isInLobby());
+    EXPECT_EQ(last.client.joinRandomOrCreateRoom({4}), Status::Ok);
+    EXPECT_EQ(last.client.joinRandomOrCreateRoom({4}), Status::Busy);
 }
 
 TEST(Membership, TheMasterPassesToTheLowestActorWhenTheMasterLeaves) {

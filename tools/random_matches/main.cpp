@@ -17,7 +17,7 @@
 #include "match/match_invariants.hpp"
 #include "match/prefs.hpp"
 #include "match/settings_keys.hpp"
-#include "match/quick_match.hpp"
+#include "match/launcher.hpp"
 #include "match/statics.hpp"
 #include "net/memory_network.hpp"
 #include "net/server.hpp"

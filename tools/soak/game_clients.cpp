@@ -15,7 +15,7 @@
 #include "match/game_manager.hpp"
 #include "match/match_record.hpp"
 #include "match/prefs.hpp"
-#include "match/quick_match.hpp"
+#include "match/launcher.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "net/enet_connector.hpp"

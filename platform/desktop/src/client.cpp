@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <SDL.h>
@@ -82,10 +83,17 @@ struct Client::Impl {
     engine::Status startDrawing();
     void startImGui();
     void loadFonts();
+    void addFontSizes(const std::string& file, std::vector<ImFont*>& out);
+    std::optional<glm::vec2> hoverPixel() const;
     void updateGeometry();
     void shutdown();
     void drawOverlay();
     void updateTextInput(const ui::UiSystem* ui);
+    void noteFocus(Uint8 windowEvent, engine::DeviceFacts& facts);
+    void followWindowRequests(const engine::DeviceFacts& facts);
+    bool fullScreen = false;
+    bool pointerHidden = false;
+    glm::ivec2 windowedPoints{0};  // the window's size when it last did not fill the screen
     bool routedToImGui(const SDL_Event& event) const;
 };
 
@@ -148,16 +156,25 @@ void Client::Impl::loadFonts() {
         fonts.bySize.push_back(io.Fonts->AddFontDefault());
         return;
     }
+    addFontSizes(file, fonts.bySize);
+    // A named face has no known bold cut: its bold texts use the face itself.
+    if (settings.fontFile.empty()) addFontSizes(BRAWL_UI_BOLD_FONT, fonts.boldBySize);
+    if (fonts.bySize.empty()) {
+        log->warn("UI font '{}' unreadable: texts use the built-in bitmap font", file);
+        fonts.bySize.push_back(io.Fonts->AddFontDefault());
+    }
+}
+
+void Client::Impl::addFontSizes(const std::string& file, std::vector<ImFont*>& out) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored)) return;
+    ImGuiIO& io = ImGui::GetIO();
     for (const float size : kFontSizes) {
         ImFontConfig config;
         config.OversampleH = 2;
         config.OversampleV = 1;
         if (ImFont* font = io.Fonts->AddFontFromFileTTF(file.c_str(), size, &config, kGlyphRanges))
-            fonts.bySize.push_back(font);
-    }
-    if (fonts.bySize.empty()) {
-        log->warn("UI font '{}' unreadable: texts use the built-in bitmap font", file);
-        fonts.bySize.push_back(io.Fonts->AddFontDefault());
+            out.push_back(font);
     }
 }
 
@@ -185,10 +202,13 @@ void Client::Impl::updateGeometry() {
     SDL_GL_GetDrawableSize(window, &geometry.pixels.x, &geometry.pixels.y);
     geometry.pixels = glm::max(geometry.pixels, glm::ivec2(1));
     geometry.points = glm::max(geometry.points, glm::ivec2(1));
+    if (!fullScreen) windowedPoints = geometry.points;
 }
 
 void Client::Impl::shutdown() {
     if (context && window) SDL_GL_MakeCurrent(window, context);
+    if (pointerHidden) SDL_ShowCursor(SDL_ENABLE);
+    pointerHidden = false;
     if (imgui) {
         ImGui::SetCurrentContext(imgui);
         if (imguiRenderer) ImGui_ImplOpenGL3_Shutdown();
@@ -199,6 +219,7 @@ void Client::Impl::shutdown() {
     }
     uiRenderer.reset();
     fonts.bySize.clear();
+    fonts.boldBySize.clear();
     scene.reset();
     target.reset();
     gamepad.reset();
@@ -237,6 +258,32 @@ void Client::Impl::updateTextInput(const ui::UiSystem* ui) {
         SDL_StopTextInput();
 }
 
+void Client::Impl::noteFocus(Uint8 windowEvent, engine::DeviceFacts& facts) {
+    if (windowEvent == SDL_WINDOWEVENT_FOCUS_LOST) facts.windowFocused = false;
+    if (windowEvent == SDL_WINDOWEVENT_FOCUS_GAINED) facts.windowFocused = true;
+}
+
+// Full screen and the cursor follow what the game (or F11) asked for.
+void Client::Impl::followWindowRequests(const engine::DeviceFacts& facts) {
+    if (facts.fullScreen != fullScreen) {
+        if (SDL_SetWindowFullscreen(window, facts.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
+            0)
+            log->info("Full screen refused: {}", SDL_GetError());
+        fullScreen = facts.fullScreen;
+        updateGeometry();
+    }
+    if (facts.pointerHidden != pointerHidden) {
+        // ImGui would show the cursor again at its next frame unless told to leave it alone.
+        ImGuiIO& io = ImGui::GetIO();
+        if (facts.pointerHidden)
+            io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+        else
+            io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+        SDL_ShowCursor(facts.pointerHidden ? SDL_DISABLE : SDL_ENABLE);
+        pointerHidden = facts.pointerHidden;
+    }
+}
+
 void Client::Impl::drawOverlay() {
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(0.6f);
@@ -256,6 +303,15 @@ void Client::Impl::drawOverlay() {
     ImGui::End();
 }
 
+// The mouse over the window with no button held, in the UI's pixels (y up).
+std::optional<glm::vec2> Client::Impl::hoverPixel() const {
+    if (SDL_GetMouseFocus() != window) return std::nullopt;
+    int x = 0;
+    int y = 0;
+    if (SDL_GetMouseState(&x, &y) != 0) return std::nullopt;
+    return geometry.toPixels(static_cast<float>(x), static_cast<float>(y));
+}
+
 Client::Client() : impl_(std::make_unique<Impl>()) {}
 
 Client::~Client() {
@@ -265,6 +321,8 @@ Client::~Client() {
 engine::Status Client::open(const WindowSettings& settings) {
     close();
     impl_->settings = settings;
+    impl_->fullScreen = settings.fullscreen;
+    impl_->windowedPoints = {settings.width, settings.height};
     impl_->log = settings.logger ? settings.logger : spdlog::default_logger();
     impl_->overlay = settings.developerOverlay;
     engine::Status status = impl_->openWindow();
@@ -305,6 +363,11 @@ bool Client::pumpEvents(engine::Device& device) {
             d.overlay = !d.overlay;
             continue;
         }
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+            device.facts().fullScreen = !device.facts().fullScreen;
+            continue;
+        }
+        if (event.type == SDL_WINDOWEVENT) d.noteFocus(event.window.event, device.facts());
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             d.updateGeometry();
         if (d.routedToImGui(event)) continue;
@@ -313,6 +376,7 @@ bool Client::pumpEvents(engine::Device& device) {
     d.router.endPump(ui, d.gamepad->stick(), d.gamepad->connected(), ui && ui->focusedInputField(),
                      d.input);
     engine::DeviceFacts& facts = device.facts();
+    d.followWindowRequests(facts);
     facts.screenWidth = d.geometry.pixels.x;
     facts.screenHeight = d.geometry.pixels.y;
     float dpi = 0.0f;
@@ -364,9 +428,9 @@ void Client::draw(engine::Device& device) {
     if (const ui::UiSystem* ui = device.findSystem<ui::UiSystem>()) {
         const float pointsPerPixel = static_cast<float>(d.geometry.points.x) / d.geometry.pixels.x;
         const double seconds = std::chrono::duration<double>(Clock::now() - d.started).count();
-        d.stats.uiGraphics =
-            d.uiRenderer->draw(*ui, *ImGui::GetBackgroundDrawList(),
-                               static_cast<float>(d.target->height()), pointsPerPixel, seconds);
+        d.stats.uiGraphics = d.uiRenderer->draw(*ui, *ImGui::GetBackgroundDrawList(),
+                                                static_cast<float>(d.target->height()),
+                                                pointsPerPixel, seconds, d.hoverPixel());
     }
     if (d.overlay) d.drawOverlay();
     ImGui::Render();
@@ -433,6 +497,18 @@ void Client::installHaptics(engine::Device& device) {
 
 const FrameStats& Client::stats() const {
     return impl_->stats;
+}
+
+glm::ivec2 Client::windowSize() const {
+    return impl_->windowedPoints;
+}
+
+bool Client::fullScreen() const {
+    return impl_->fullScreen;
+}
+
+bool Client::overlayShown() const {
+    return impl_->overlay;
 }
 
 glm::ivec2 Client::drawableSize() const {

@@ -82,6 +82,22 @@ Texel checkmark(float u, float v) {
     return {1.0f, 1.0f - smoothstep(0.085f - kEdge, 0.085f + kEdge, d)};
 }
 
+// A badge with twelve soft points, for the pops that shout.
+Texel burst(float u, float v) {
+    constexpr float kPoints = 12.0f;
+    const float angle = std::atan2(v - 0.5f, u - 0.5f);
+    const float reach = 0.84f + 0.16f * std::cos(angle * kPoints);
+    return {1.0f, 1.0f - smoothstep(reach - 4 * kEdge, reach, radius(u, v))};
+}
+
+// A particle that glows: a bright core inside a wide soft halo.
+Texel glow(float u, float v) {
+    const float r = radius(u, v);
+    const float core = 1.0f - smoothstep(0.15f, 0.5f, r);
+    const float halo = std::pow(std::max(0.0f, 1.0f - r), 1.5f);
+    return {1.0f, std::min(1.0f, core + 0.7f * halo)};
+}
+
 struct Named {
     std::string_view name;
     int size;
@@ -146,6 +162,8 @@ const Named* findPattern(std::string_view name) {
         {"RoundedRect", 128, false, roundedRect},
         {"Checkmark", 128, false, checkmark},
         {"Arrow", 64, false, arrowHead},
+        {"Burst", 128, false, burst},
+        {"Glow", 64, false, glow},
     };
     for (const Named& p : patterns)
         if (p.name == name) return &p;

@@ -21,10 +21,8 @@ constexpr float kTwoPi = 6.28318530718f;
 // Corners of sliced sprites: this many canvas units on screen, this much of the texture.
 constexpr float kSliceBorder = 16.0f;
 constexpr float kSliceUv = 0.25f;
-// How controls tint their own graphic, as engines usually do by default.
-constexpr float kPressedShade = 0.78f;
-constexpr float kDisabledShade = 0.78f;
-constexpr float kDisabledAlpha = 0.5f;
+// Outlines are drawn as copies of the text around it, this many round the circle.
+constexpr int kOutlineCopies = 12;
 // Culling bounds for text added in element space: the real clip is the screen's scissor.
 constexpr float kUnclipped = 1e5f;
 
@@ -41,24 +39,27 @@ bool isOnOrBelow(const engine::GameObject& object, const ui::Graphic* hit) {
 }
 
 // A control's tint on the graphic that shares its object.
-glm::vec4 controlTint(const ui::Graphic& graphic, const ui::UiSystem& system, glm::vec4 colour) {
+glm::vec4 controlTint(const ui::Graphic& graphic, const ui::UiSystem& system, glm::vec4 colour,
+                      std::optional<glm::vec2> hover) {
     const auto* control = graphic.gameObject().getComponent<ui::Selectable>();
     if (!control) return colour;
-    if (!control->isInteractable()) {
-        return {glm::vec3(colour) * kDisabledShade, colour.w * kDisabledAlpha};
-    }
+    if (!control->isInteractable()) return colour * control->disabledTint;
     const ui::PointerState& pointers = system.pointers();
-    if (pointers.held(0) && isOnOrBelow(graphic.gameObject(), system.hitTest(pointers.position(0))))
-        return {glm::vec3(colour) * kPressedShade, colour.w};
+    const auto over = [&](glm::vec2 at) {
+        return isOnOrBelow(graphic.gameObject(), system.hitTest(at));
+    };
+    if (pointers.held(0) && over(pointers.position(0))) return colour * control->pressedTint;
+    if (!pointers.held(0) && hover && over(*hover)) return colour * control->hoverTint;
     return colour;
 }
 
 }  // namespace
 
-const ImFont* UiFonts::forPixelSize(float pixels) const {
-    for (const ImFont* font : bySize)
+const ImFont* UiFonts::forPixelSize(float pixels, bool bold) const {
+    const std::vector<ImFont*>& faces = bold && !boldBySize.empty() ? boldBySize : bySize;
+    for (const ImFont* font : faces)
         if (font->FontSize >= pixels) return font;
-    return bySize.empty() ? nullptr : bySize.back();
+    return faces.empty() ? nullptr : faces.back();
 }
 
 std::string_view spriteTexture(std::string_view sprite) {
@@ -100,9 +101,11 @@ void addQuad(ImDrawList& out, ImTextureID texture, const auto& frame, glm::vec2 
 }
 
 // Nine pieces: corners at a fixed size, edges and middle stretched.
-void addSliced(ImDrawList& out, ImTextureID texture, const auto& frame, ImU32 colour) {
+void addSliced(ImDrawList& out, ImTextureID texture, const auto& frame, float corner,
+               ImU32 colour) {
     const ui::Rect& r = frame.rect;
-    const float border = std::min({kSliceBorder, r.size.x * 0.5f, r.size.y * 0.5f});
+    const float border =
+        std::min({corner > 0.0f ? corner : kSliceBorder, r.size.x * 0.5f, r.size.y * 0.5f});
     const float xs[4] = {r.min.x, r.min.x + border, r.max().x - border, r.max().x};
     const float ys[4] = {r.min.y, r.min.y + border, r.max().y - border, r.max().y};
     const float uvs[4] = {0.0f, kSliceUv, 1.0f - kSliceUv, 1.0f};
@@ -152,8 +155,9 @@ ImTextureID UiRenderer::sprite(std::string_view name) {
 }
 
 int UiRenderer::draw(const ui::UiSystem& system, ImDrawList& out, float screenHeight,
-                     float pointsPerPixel, double seconds) {
+                     float pointsPerPixel, double seconds, std::optional<glm::vec2> hover) {
     seconds_ = seconds;
+    hover_ = hover;
     const ui::InputField* focused = system.focusedInputField();
     const ui::Text* caretText = focused ? focused->textComponent.get() : nullptr;
     const bool caretOn = std::fmod(seconds_, 1.0) < 0.5;
@@ -163,7 +167,7 @@ int UiRenderer::draw(const ui::UiSystem& system, ImDrawList& out, float screenHe
         if (!rect) continue;
         glm::vec4 colour = graphic->color;
         colour.w = graphic->effectiveAlpha();
-        colour = controlTint(*graphic, system, colour);
+        colour = controlTint(*graphic, system, colour, hover_);
         if (colour.w <= 0.0f) continue;
         const Frame frame{rect->localToScreen(), screenHeight, pointsPerPixel, rect->rect()};
         if (const auto* image = dynamic_cast<const ui::Image*>(graphic)) {
@@ -201,7 +205,7 @@ void UiRenderer::drawImage(const ui::Image& image, const Frame& frame, ImU32 col
         }
     }
     if (isSlicedSprite(name)) {
-        addSliced(out, texture, frame, colour);
+        addSliced(out, texture, frame, image.cornerRadius, colour);
     } else {
         addQuad(out, texture, frame, r.min, r.max(), {0, 0}, {1, 1}, colour);
     }
@@ -210,7 +214,7 @@ void UiRenderer::drawImage(const ui::Image& image, const Frame& frame, ImU32 col
 void UiRenderer::drawText(const ui::Text& text, const Frame& frame, ImU32 colour, bool caret,
                           ImDrawList& out) {
     const float size = static_cast<float>(std::max(text.fontSize, 1));
-    const ImFont* font = fonts_.forPixelSize(size * frame.scale());
+    const ImFont* font = fonts_.forPixelSize(size * frame.scale(), text.bold);
     if (!font) return;
     const ui::Rect& r = frame.rect;
     const TextLayout layout = layoutText(*font, size, text.text, r.size, text.alignment);
@@ -218,11 +222,23 @@ void UiRenderer::drawText(const ui::Text& text, const Frame& frame, ImU32 colour
     const auto toScreen = [&](ImVec2 p) { return frame.map({r.min.x + p.x, r.max().y - p.y}); };
     out.PushClipRect(ImVec2(-kUnclipped, -kUnclipped), ImVec2(kUnclipped, kUnclipped), false);
     const int first = out.VtxBuffer.Size;
-    for (const TextLine& line : layout.lines) {
-        if (line.text.empty()) continue;
-        out.AddText(font, size, ImVec2(line.origin.x, line.origin.y), colour, line.text.data(),
-                    line.text.data() + line.text.size());
+    const auto addLines = [&](glm::vec2 offset, ImU32 lineColour) {
+        for (const TextLine& line : layout.lines) {
+            if (line.text.empty()) continue;
+            out.AddText(font, size, ImVec2(line.origin.x + offset.x, line.origin.y + offset.y),
+                        lineColour, line.text.data(), line.text.data() + line.text.size());
+        }
+    };
+    if (text.outlineWidth > 0.0f) {
+        glm::vec4 ring = text.outlineColor;
+        ring.w *= ImGui::ColorConvertU32ToFloat4(colour).w;
+        for (int k = 0; k < kOutlineCopies; ++k) {
+            const float angle = kTwoPi * static_cast<float>(k) / kOutlineCopies;
+            addLines(text.outlineWidth * glm::vec2(std::cos(angle), std::sin(angle)),
+                     packColour(ring));
+        }
     }
+    addLines(glm::vec2(0.0f), colour);
     for (int i = first; i < out.VtxBuffer.Size; ++i)
         out.VtxBuffer[i].pos = toScreen(out.VtxBuffer[i].pos);
     out.PopClipRect();

@@ -194,6 +194,14 @@ class Client::Core final : public ClientTransportHandler {
         return Status::Ok;
     }
 
+    Status joinRandomOrCreateRoom(const RoomOptions& options) {
+        if (const Status s = lobbyCheck(); s != Status::Ok) return s;
+        phase_ = Phase::Joining;
+        queue(Channel::Reliable,
+              msg::JoinRandomOrCreate{options.maxPlayers, options.open, options.visible});
+        return Status::Ok;
+    }
+
     Status leaveRoom() {
         if (phase_ != Phase::InRoom) return Status::NotInRoom;
         phase_ = Phase::Leaving;
@@ -526,8 +534,10 @@ class Client::Core final : public ClientTransportHandler {
         for (const auto& p : m.players) players_[p.actor] = nameFromServer(p.nickname);
         players_[actor_] = nickname_;
         nextSerialisation_ = clock_.now();
-        log_->info("joined room '{}' as actor {} with {} player(s)", escaped(m.name), m.actor,
-                   players_.size());
+        log_->info("{} room '{}' as actor {} with {} player(s)", m.created ? "created" : "joined",
+                   escaped(m.name), m.actor, players_.size());
+        if (m.created) listeners_->notify([](ClientListener& l) { l.onCreatedRoom(); });
+        if (!inRoom()) return;  // a listener left or disconnected
         listeners_->notify([](ClientListener& l) { l.onJoinedRoom(); });
         if (syncScene_ && !m.scene.empty() && inRoom() && !isMaster()) {
             listeners_->notify([&](ClientListener& l) { l.onSceneLoadRequested(m.scene); });
@@ -837,6 +847,9 @@ Status Client::joinRandomRoom() {
 }
 Status Client::createRoom(std::string name, const RoomOptions& options) {
     return core_->createRoom(std::move(name), options);
+}
+Status Client::joinRandomOrCreateRoom(const RoomOptions& options) {
+    return core_->joinRandomOrCreateRoom(options);
 }
 Status Client::leaveRoom() {
     return core_->leaveRoom();

@@ -42,6 +42,11 @@ struct BodyWriter {
         out.boolean(m.open);
         out.boolean(m.visible);
     }
+    void operator()(const msg::JoinRandomOrCreate& m) const {
+        out.u8(m.maxPlayers);
+        out.boolean(m.open);
+        out.boolean(m.visible);
+    }
     void operator()(const msg::JoinFailed& m) const {
         out.u8(static_cast<std::uint8_t>(m.operation));
         out.varint(static_cast<std::int32_t>(m.code));
@@ -58,6 +63,7 @@ struct BodyWriter {
         out.varuint(static_cast<std::uint32_t>(m.players.size()));
         for (const auto& p : m.players) player(p);
         out.string(m.scene);
+        out.boolean(m.created);
     }
     void operator()(const msg::RoomLeft&) const {}
     void operator()(const msg::PlayerEntered& m) const { player(m.player); }
@@ -130,10 +136,13 @@ struct BodyReader {
     bool operator()(msg::CreateRoom& m) const {
         return name(m.name) && in.u8(m.maxPlayers) && in.boolean(m.open) && in.boolean(m.visible);
     }
+    bool operator()(msg::JoinRandomOrCreate& m) const {
+        return in.u8(m.maxPlayers) && in.boolean(m.open) && in.boolean(m.visible);
+    }
     bool operator()(msg::JoinFailed& m) const {
         std::uint8_t op = 0;
         if (!in.u8(op)) return false;
-        if (op > static_cast<std::uint8_t>(msg::Operation::CreateRoom)) {
+        if (op > static_cast<std::uint8_t>(msg::Operation::JoinRandomOrCreate)) {
             return in.fail(Status::BadValue);
         }
         m.operation = static_cast<msg::Operation>(op);
@@ -150,7 +159,7 @@ struct BodyReader {
         for (auto& p : m.players) {
             if (!player(p)) return false;
         }
-        return name(m.scene);
+        return name(m.scene) && in.boolean(m.created);
     }
     bool operator()(msg::RoomLeft&) const { return true; }
     bool operator()(msg::PlayerEntered& m) const { return player(m.player); }
@@ -256,7 +265,8 @@ std::string_view messageName(const Message& message) {
         "destroy all",
         "rpc",
         "stream",
-        "load scene"};
+        "load scene",
+        "join random or create"};
     return kNames[message.index()];
 }
 

@@ -180,6 +180,9 @@ class Server::Core final : public ServerTransportHandler {
         void operator()(const msg::SetNickname& m) const { core.onSetNickname(session, m); }
         void operator()(const msg::JoinRandom&) const { core.onJoinRandom(session); }
         void operator()(const msg::CreateRoom& m) const { core.onCreateRoom(session, m); }
+        void operator()(const msg::JoinRandomOrCreate& m) const {
+            core.onJoinRandomOrCreate(session, m);
+        }
         void operator()(const msg::LeaveRoom&) const { core.onLeaveRoom(session); }
         void operator()(const msg::RoomFlags& m) const { core.onRoomFlags(session, m); }
         void operator()(const msg::Spawn& m) const { core.onSpawn(session, m); }
@@ -246,10 +249,8 @@ class Server::Core final : public ServerTransportHandler {
         if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
         Room* room = rooms_.findJoinable(session.pool);
         if (room == nullptr) {
-            send(session, Channel::Reliable,
-                 msg::JoinFailed{msg::Operation::JoinRandom, msg::Failure::NoMatchFound,
-                                 "No match found"});
-            return;
+            return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::NoMatchFound,
+                              "No match found");
         }
         join(session, *room);
     }
@@ -257,24 +258,40 @@ class Server::Core final : public ServerTransportHandler {
     void onCreateRoom(Session& session, const msg::CreateRoom& m) {
         if (session.phase != SessionPhase::Lobby)
             return complain(session, "create while in a room");
-        auto fail = [&](msg::Failure code, std::string text) {
-            send(session, Channel::Reliable,
-                 msg::JoinFailed{msg::Operation::CreateRoom, code, std::move(text)});
-        };
-        if (rooms_.size() >= config_.limits.maxRooms)
-            return fail(msg::Failure::TooManyRooms, "Too many rooms");
         if (!m.name.empty() && rooms_.find(m.name) != nullptr) {
-            return fail(msg::Failure::RoomExists, "A room with this name exists");
+            return refuseJoin(session, msg::Operation::CreateRoom, msg::Failure::RoomExists,
+                              "A room with this name exists");
         }
+        createAndJoin(session, msg::Operation::CreateRoom, m.name,
+                      {m.maxPlayers, m.open, m.visible});
+    }
+
+    // Looking and creating happen in one handler, so no other request comes between them.
+    void onJoinRandomOrCreate(Session& session, const msg::JoinRandomOrCreate& m) {
+        if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
+        if (Room* room = rooms_.findJoinable(session.pool)) return join(session, *room);
+        createAndJoin(session, msg::Operation::JoinRandomOrCreate, {}, m);
+    }
+
+    void refuseJoin(Session& session, msg::Operation operation, msg::Failure code,
+                    std::string text) {
+        send(session, Channel::Reliable, msg::JoinFailed{operation, code, std::move(text)});
+    }
+
+    // An empty name lets the server name the room.
+    void createAndJoin(Session& session, msg::Operation operation, const std::string& name,
+                       const msg::JoinRandomOrCreate& shape) {
+        if (rooms_.size() >= config_.limits.maxRooms)
+            return refuseJoin(session, operation, msg::Failure::TooManyRooms, "Too many rooms");
         const std::uint8_t cap = config_.limits.maxPlayersPerRoom;
         const std::uint8_t maxPlayers =
-            (m.maxPlayers == 0 || m.maxPlayers > cap) ? cap : m.maxPlayers;
-        Room& room = rooms_.create(m.name.empty() ? rooms_.freshName() : m.name, session.pool,
-                                   maxPlayers, m.open, m.visible);
+            (shape.maxPlayers == 0 || shape.maxPlayers > cap) ? cap : shape.maxPlayers;
+        Room& room = rooms_.create(name.empty() ? rooms_.freshName() : name, session.pool,
+                                   maxPlayers, shape.open, shape.visible);
         lifecycle(spdlog::level::info,
                   fmt::format("room '{}' created by '{}' for {} players", escaped(room.name()),
                               session.nickname, maxPlayers));
-        join(session, room);
+        join(session, room, true);
     }
 
     void onLeaveRoom(Session& session) {
@@ -398,7 +415,7 @@ class Server::Core final : public ServerTransportHandler {
         return room;
     }
 
-    void join(Session& session, Room& room) {
+    void join(Session& session, Room& room, bool created = false) {
         session.actor = room.add(session.peer);
         session.room = &room;
         session.phase = SessionPhase::InRoom;
@@ -409,7 +426,8 @@ class Server::Core final : public ServerTransportHandler {
                                room.open(),
                                room.visible(),
                                {},
-                               room.scene()};
+                               room.scene(),
+                               created};
         for (const auto& [actor, peer] : room.members()) {
             joined.players.push_back({actor, sessions_.at(peer).nickname});
         }

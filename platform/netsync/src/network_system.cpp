@@ -1,5 +1,7 @@
 #include "netsync/network_system.hpp"
 
+#include <utility>
+
 #include "engine/data_files.hpp"
 #include "engine/registry.hpp"
 #include "netsync/network_transform.hpp"
@@ -153,6 +155,8 @@ void NetworkSystem::onRpc(const net::RpcCall& call) {
     }
     std::vector<engine::Ref<engine::Component>> targets;
     for (const auto& c : v->gameObject().components()) targets.emplace_back(c.get());
+    // Restored afterwards: a method may make an RPC of its own, which runs inside this one.
+    const net::ActorNumber outer = std::exchange(rpcSender_, call.sender);
     for (const auto& ref : targets) {
         engine::Component* c = ref.get();
         if (!c || c->isDetached()) continue;
@@ -165,6 +169,7 @@ void NetworkSystem::onRpc(const net::RpcCall& call) {
             entry->call(*c, call.args);
         }
     }
+    rpcSender_ = outer;
 }
 
 void NetworkSystem::onStream(net::ViewId id, net::StreamReader& record) {

@@ -38,6 +38,12 @@ void ParticleEmitter::awake() {
     if (playOnAwake) play();
 }
 
+void ParticleEmitter::onEnable() {
+    Renderer::onEnable();
+    if (playOnEnable && shownOnce_) play();
+    shownOnce_ = true;
+}
+
 void ParticleEmitter::play() {
     emitting_ = true;
     cycleTime_ = 0.0f;

@@ -60,9 +60,12 @@ void installRendering(engine::Device& device) {
         .field("shoesMaterial", &SkeletonRenderer::shoesMaterial)
         .field("color", &SkeletonRenderer::color)
         .field("thickness", &SkeletonRenderer::thickness)
-        .field("castShadow", &SkeletonRenderer::castShadow);
+        .field("castShadow", &SkeletonRenderer::castShadow)
+        .field("faceMaterial", &SkeletonRenderer::faceMaterial)
+        .field("eyesClosed", &SkeletonRenderer::eyesClosed);
     registry.add<ParticleEmitter>("ParticleEmitter")
         .field("playOnAwake", &ParticleEmitter::playOnAwake)
+        .field("playOnEnable", &ParticleEmitter::playOnEnable)
         .field("loop", &ParticleEmitter::loop)
         .field("destroyWhenDone", &ParticleEmitter::destroyWhenDone)
         .field("worldSpace", &ParticleEmitter::worldSpace)

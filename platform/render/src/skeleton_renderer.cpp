@@ -27,6 +27,13 @@ const ModelPose& restModelPose() {
     return rest;
 }
 
+// The eyes in the head bone's frame (y up, z forward): open, a round dot each; shut, a short
+// line across where the dot was.
+constexpr glm::vec3 kEyeOffset{0.065f, 0.17f, 0.13f};
+constexpr float kEyeRadius = 0.036f;
+constexpr float kShutEyeHalfWidth = 0.03f;
+constexpr float kShutEyeRadius = 0.013f;
+
 float uniformScale(const glm::mat4& m) {
     const float volume = std::abs(glm::determinant(glm::mat3(m)));
     return std::isfinite(volume) && volume > 0.0f ? std::cbrt(volume) : 0.0f;
@@ -41,10 +48,10 @@ const std::array<Limb, 15>& humanoidLimbs() {
         {kHead, kHead, 0.16f, LimbPart::Skin, {0.0f, 0.15f, 0.0f}},
         {kUpperArmL, kForearmL, 0.075f, LimbPart::Shirt, {}},
         {kForearmL, kHandL, 0.065f, LimbPart::Skin, {}},
-        {kHandL, kHandL, 0.08f, LimbPart::Skin, {0.0f, -0.03f, 0.0f}},
+        {kHandL, kHandL, 0.105f, LimbPart::Skin, {0.0f, -0.05f, 0.0f}},
         {kUpperArmR, kForearmR, 0.075f, LimbPart::Shirt, {}},
         {kForearmR, kHandR, 0.065f, LimbPart::Skin, {}},
-        {kHandR, kHandR, 0.08f, LimbPart::Skin, {0.0f, -0.03f, 0.0f}},
+        {kHandR, kHandR, 0.105f, LimbPart::Skin, {0.0f, -0.05f, 0.0f}},
         {kThighL, kShinL, 0.1f, LimbPart::Trousers, {}},
         {kShinL, kFootL, 0.085f, LimbPart::Trousers, {}},
         {kFootL, kFootL, 0.09f, LimbPart::Shoes, {0.0f, 0.03f, 0.05f}},
@@ -126,7 +133,29 @@ void SkeletonRenderer::collect(DrawCollector& out, const glm::mat4& localToWorld
         if (limb.from == limb.to) a = b = a + pose_.rotations[from] * (limb.offset * scale);
         out.capsule(a, b, limb.radius * radiusScale, surface);
     }
+    if (!faceMaterial.empty()) drawFace(out, scale);
     if (castShadow) out.blobShadow(pose_.positions[kHips], 0.42f * scale);
+}
+
+void SkeletonRenderer::drawFace(DrawCollector& out, float scale) {
+    if (!face_.resolved || face_.name != faceMaterial) {
+        face_.id = out.materials().idOf(faceMaterial);
+        face_.name = faceMaterial;
+        face_.resolved = true;
+    }
+    Surface eye;
+    eye.color = out.materials().material(face_.id).color * color;
+    const glm::vec3 head = pose_.positions[kHead];
+    const glm::quat turn = pose_.rotations[kHead];
+    for (const float side : {-1.0f, 1.0f}) {
+        const glm::vec3 at = head + turn * (kEyeOffset * glm::vec3(side, 1.0f, 1.0f) * scale);
+        if (!eyesClosed) {
+            out.capsule(at, at, kEyeRadius * scale, eye);
+            continue;
+        }
+        const glm::vec3 across = turn * glm::vec3(kShutEyeHalfWidth * scale, 0.0f, 0.0f);
+        out.capsule(at - across, at + across, kShutEyeRadius * scale, eye);
+    }
 }
 
 }  // namespace render

@@ -11,6 +11,7 @@
 #include "ui/slider.hpp"
 #include "ui/text.hpp"
 #include "ui/toggle.hpp"
+#include "ui/tween.hpp"
 #include "ui/ui_system.hpp"
 #include "ui_codecs.hpp"
 
@@ -25,7 +26,10 @@ engine::Registry::Builder<T>& graphicFields(engine::Registry::Builder<T>& type) 
 
 template <class T>
 engine::Registry::Builder<T>& selectableFields(engine::Registry::Builder<T>& type) {
-    return type.template field<bool>("interactable", &T::interactable);
+    return type.template field<bool>("interactable", &T::interactable)
+        .template field<glm::vec4>("hoverTint", &T::hoverTint)
+        .template field<glm::vec4>("pressedTint", &T::pressedTint)
+        .template field<glm::vec4>("disabledTint", &T::disabledTint);
 }
 
 }  // namespace
@@ -54,12 +58,20 @@ void registerUi(engine::Registry& registry) {
         .field("sprite", &Image::sprite)
         .field("imageType", &Image::type)
         .field("fillMethod", &Image::fillMethod)
-        .field("fillAmount", &Image::fillAmount_);
+        .field("fillAmount", &Image::fillAmount_)
+        .field("cornerRadius", &Image::cornerRadius);
     auto text = registry.add<Text>("Text");
     graphicFields(text)
         .field("text", &Text::text)
         .field("fontSize", &Text::fontSize)
-        .field("alignment", &Text::alignment);
+        .field("alignment", &Text::alignment)
+        .field("bold", &Text::bold)
+        .field("outlineWidth", &Text::outlineWidth)
+        .field("outlineColor", &Text::outlineColor);
+
+    registry.add<Tween>("Tween")
+        .field("scaleKeys", &Tween::scaleKeys)
+        .field("alphaKeys", &Tween::alphaKeys);
 
     auto button = registry.add<Button>("Button");
     selectableFields(button).field("onClick", &Button::onClick);

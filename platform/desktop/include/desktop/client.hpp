@@ -91,6 +91,15 @@ class Client {
     void installHaptics(engine::Device& device);
 
     const FrameStats& stats() const;
+    // The window's size in screen points when it last did not fill the screen, and whether it
+    // fills it now. The device's
+    // facts drive both ways: F11 flips facts().fullScreen, and the window follows that and
+    // facts().pointerHidden at every pump; losing and regaining the focus sets
+    // facts().windowFocused.
+    glm::ivec2 windowSize() const;
+    bool fullScreen() const;
+    // The frame figures are shown (WindowSettings::developerOverlay, then F1).
+    bool overlayShown() const;
     glm::ivec2 drawableSize() const;
 
   private:

@@ -22,6 +22,11 @@ struct DeviceFacts {
     int graphicsShaderLevel = 45;
     Reachability internet = Reachability::ViaLocalAreaNetwork;
 
+    // The window: the host keeps these in step with it, and the game may change the first two.
+    bool fullScreen = false;     // the window fills the screen
+    bool pointerHidden = false;  // the mouse cursor is hidden (while a drag steers)
+    bool windowFocused = true;   // the window has the keyboard focus
+
     // Requests the application makes of its host; the program loop acts on them.
     bool quitRequested = false;
     std::vector<std::string> openedLinks;

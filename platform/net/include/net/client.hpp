@@ -84,6 +84,10 @@ class Client {
     Status joinRandomRoom();
     // An empty name lets the server choose one.
     Status createRoom(std::string name, const RoomOptions& options = {});
+    // Joins a random open room with a free seat, or creates one of `options` when there is
+    // none; the server does both in one step, so clients looking at the same moment meet.
+    // onCreatedRoom comes before onJoinedRoom when the room was made.
+    Status joinRandomOrCreateRoom(const RoomOptions& options = {});
     Status leaveRoom();
 
     // --- The room ---

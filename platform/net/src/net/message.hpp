@@ -16,7 +16,7 @@
 // Stream on the unreliable sequenced one.
 namespace net::msg {
 
-constexpr std::uint32_t kProtocolVersion = 2;
+constexpr std::uint32_t kProtocolVersion = 3;
 
 // Reasons a room operation or a session fails, shown to the player as code and text.
 enum class Failure : std::int16_t {
@@ -30,7 +30,7 @@ enum class Failure : std::int16_t {
     ProtocolMismatch = 8,
 };
 
-enum class Operation : std::uint8_t { JoinRandom = 0, CreateRoom = 1 };
+enum class Operation : std::uint8_t { JoinRandom = 0, CreateRoom = 1, JoinRandomOrCreate = 2 };
 
 struct PlayerInfo {
     ActorNumber actor = kNoActor;
@@ -61,6 +61,14 @@ struct CreateRoom {
     bool open = true;
     bool visible = true;
 };
+// Joins the oldest open room of the pool with a free seat, or creates one when there is none,
+// in one step of the server: clients that look for a room at the same moment fill one room
+// instead of each making its own.
+struct JoinRandomOrCreate {
+    std::uint8_t maxPlayers = 0;  // of a room it creates; 0: the server's cap
+    bool open = true;
+    bool visible = true;
+};
 struct JoinFailed {
     Operation operation = Operation::JoinRandom;
     Failure code = Failure::NoMatchFound;
@@ -76,6 +84,7 @@ struct RoomJoined {
     bool visible = true;
     std::vector<PlayerInfo> players{};  // including the joining member
     std::string scene{};                // the scene the master published, if any
+    bool created = false;               // this join made the room
 };
 struct RoomLeft {};
 struct PlayerEntered {
@@ -136,11 +145,12 @@ struct LoadScene {
 
 namespace net {
 
-using Message = std::variant<msg::Hello, msg::Welcome, msg::Refused, msg::SetNickname,
-                             msg::JoinRandom, msg::CreateRoom, msg::JoinFailed, msg::LeaveRoom,
-                             msg::RoomJoined, msg::RoomLeft, msg::PlayerEntered, msg::PlayerLeft,
-                             msg::MasterSwitched, msg::PlayerRenamed, msg::RoomFlags, msg::Spawn,
-                             msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream, msg::LoadScene>;
+using Message =
+    std::variant<msg::Hello, msg::Welcome, msg::Refused, msg::SetNickname, msg::JoinRandom,
+                 msg::CreateRoom, msg::JoinFailed, msg::LeaveRoom, msg::RoomJoined, msg::RoomLeft,
+                 msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
+                 msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
+                 msg::LoadScene, msg::JoinRandomOrCreate>;
 
 std::string_view messageName(const Message& message);
 

@@ -36,6 +36,9 @@ class NetworkSystem final : public engine::System, public net::ObjectHandler {
     engine::GameObject* instantiate(std::string_view templateName, const glm::vec3& position,
                                     const glm::quat& rotation, bool roomObject = false);
     NetworkView* view(net::ViewId id) const;
+    // While an RPC's methods run: the member that sent it (this device's actor for its own
+    // calls); kNoActor otherwise. Lets a method refuse a call only one member may make.
+    net::ActorNumber rpcSender() const { return rpcSender_; }
     engine::GameObject* objectOf(net::ViewId id) const;
 
     // engine::System
@@ -65,6 +68,7 @@ class NetworkSystem final : public engine::System, public net::ObjectHandler {
     std::unordered_map<net::ViewId, engine::Ref<engine::GameObject>> roots_;
     std::unordered_map<std::string, int> viewCounts_;
     std::unordered_set<std::string> refusedSpawns_;  // logged as errors once each
+    net::ActorNumber rpcSender_ = net::kNoActor;
 };
 
 // Registers NetworkView and NetworkTransform with a device's component registry.

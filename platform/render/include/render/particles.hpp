@@ -27,6 +27,7 @@ class ParticleEmitter : public Renderer {
   public:
     // Scene data.
     bool playOnAwake = true;
+    bool playOnEnable = false;  // play again each time the object is shown after its first
     bool loop = false;
     bool destroyWhenDone = false;  // destroy the object once a finished effect has faded
     bool worldSpace = true;        // particles stay where they were emitted when the object moves
@@ -58,6 +59,7 @@ class ParticleEmitter : public Renderer {
     int particleCount() const { return static_cast<int>(particles_.size()); }
 
     void awake() override;
+    void onEnable() override;
     void collect(DrawCollector& out, const glm::mat4& localToWorld) override;
 
     // Called by ParticleSystem once per frame.
@@ -76,6 +78,7 @@ class ParticleEmitter : public Renderer {
     std::vector<Particle> particles_;
     engine::Random random_;
     bool emitting_ = false;
+    bool shownOnce_ = false;
     float cycleTime_ = 0.0f;
     float rateCarry_ = 0.0f;  // fractional particles owed by the steady rate
     bool textureResolved_ = false;

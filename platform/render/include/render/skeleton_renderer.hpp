@@ -73,6 +73,8 @@ class SkeletonRenderer : public Renderer {
     glm::vec4 color{1.0f};   // tint on every part
     float thickness = 1.0f;  // scales every limb's radius
     bool castShadow = true;
+    std::string faceMaterial;  // the eyes' material; empty for a figure without a face
+    bool eyesClosed = false;   // shut eyes are drawn as two short lines
 
     void awake() override;
     void collect(DrawCollector& out, const glm::mat4& localToWorld) override;
@@ -82,6 +84,7 @@ class SkeletonRenderer : public Renderer {
 
   private:
     void placeBones(const glm::mat4& localToWorld);
+    void drawFace(DrawCollector& out, float scale);
     const anim::Animator* animator();
     MaterialId partMaterial(MaterialTable& table, LimbPart part);
 
@@ -93,6 +96,7 @@ class SkeletonRenderer : public Renderer {
         bool resolved = false;
     };
     std::array<ResolvedMaterial, 4> materials_{};
+    ResolvedMaterial face_;
 };
 
 }  // namespace render

@@ -16,6 +16,8 @@ class Image : public Graphic {
     std::string sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
+    // The corners of a rounded sprite, in canvas units; 0 keeps the renderer's own.
+    float cornerRadius = 0.0f;
 
     float fillAmount() const { return fillAmount_; }
     void setFillAmount(float amount);  // clamped to 0..1 (NaN reads 0)

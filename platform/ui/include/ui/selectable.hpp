@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include "engine/component.hpp"
 #include "ui/pointer.hpp"
 
@@ -17,6 +19,10 @@ class RectTransform;
 class Selectable : public engine::Component, public PointerHandler {
   public:
     bool interactable = true;
+    // How the renderer tints the control's own graphic in each state (multiplied in).
+    glm::vec4 hoverTint{1.0f};
+    glm::vec4 pressedTint{0.78f, 0.78f, 0.78f, 1.0f};
+    glm::vec4 disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
     bool isInteractable() const;
     RectTransform* rectTransform() const;  // nullptr only before the component woke

@@ -26,6 +26,10 @@ class Text : public Graphic {
     std::string text;
     int fontSize = 14;  // canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
+    bool bold = false;
+    // A ring of this width (canvas units) in outlineColor around the glyphs; 0 for none.
+    float outlineWidth = 0.0f;
+    glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 }  // namespace ui
