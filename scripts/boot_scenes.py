@@ -41,8 +41,13 @@ def _canvas(sort_order):
             "referenceResolution": CANVAS_SIZE, "sortOrder": sort_order}
 
 
+def _themed(style):
+    """The style of the shared UI theme (data/ui/theme.json) an element wears over its own look."""
+    return {"type": "Themed", "style": style}
+
+
 def _backdrop(colour):
-    return obj("Backdrop", [rect((0, 0), (1, 1)), _image(colour)])
+    return obj("Backdrop", [rect((0, 0), (1, 1)), _image(colour), _themed("backdrop")])
 
 
 def _title(anchor_y, size):
@@ -71,7 +76,8 @@ def splash_scene():
             _backdrop(COLOURS["splash"]),
             _title(0.58, 150),
             obj("Tagline", [rect((0.5, 0.36), (0.5, 0.36), (0, 0), (900, 60)),
-                             _text("punch, grab, throw!", 40, COLOURS["tagline"])]),
+                             _text("punch, grab, throw!", 40, COLOURS["tagline"]),
+                             _themed("heading")]),
         ]),
         obj("Splash", [{"type": "splashScript", "pushAppId": PUSH_APP_ID}]),
     ]}
@@ -108,9 +114,9 @@ def loading_scene():
             obj("Track", [rect(bar_at, bar_at, (0, 0), (BAR_WIDTH + 12, 42)),
                            _image(COLOURS["track"], sprite="UISprite")]),
             obj("Bar", [rect(bar_at, bar_at, (-BAR_WIDTH / 2, 0), (0, 30), (0, 0.5)),
-                         _image(COLOURS["bar"], sprite="UISprite")]),
+                         _image(COLOURS["bar"], sprite="UISprite"), _themed("bar")]),
             obj("Hint", [rect(bar_at, bar_at, (0, -60), (900, 40)),
-                          _text("LOADING", 28, COLOURS["tagline"])]),
+                          _text("LOADING", 28, COLOURS["tagline"]), _themed("heading")]),
         ]),
         music_player(),
     ]}
