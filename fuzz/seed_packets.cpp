@@ -51,6 +51,14 @@ std::vector<std::vector<Message>> seedPackets() {
         {msg::JoinRandomOrCreate{4, true, true},
          msg::JoinFailed{msg::Operation::JoinRandomOrCreate, msg::Failure::TooManyRooms, "Too"},
          msg::RoomJoined{"room-2", 1, 1, 4, true, true, {{1, "a"}}, "", true}},
+        {msg::ServiceRequest{
+             1, "leaderboard.report", {std::string("brawl.classic"), std::int32_t{144}}},
+         msg::ServiceReply{
+             1,
+             true,
+             "",
+             {std::vector<std::int32_t>{210, 144}, std::string("Ann"), std::string("Ben")}},
+         msg::ServiceReply{2, false, "no such service", {}}},
     };
 }
 

@@ -6,12 +6,18 @@
 #include "arena/minion_spawner.hpp"
 #include "audio/registration.hpp"
 #include "fighters/player_manager.hpp"
+#include "frontend/auto_quality.hpp"
+#include "frontend/leaderboard_screen.hpp"
 #include "frontend/music_controller.hpp"
+#include "frontend/quality_control.hpp"
+#include "frontend/quality_levels.hpp"
 #include "frontend/sound_bank.hpp"
 #include "frontend/sound_controller.hpp"
+#include "game_services/room_leaderboards.hpp"
 #include "game_services/stored_leaderboards.hpp"
 #include "match/game_manager.hpp"
 #include "match/launcher.hpp"
+#include "match/leaderboard_config.hpp"
 #include "match/loader_anime.hpp"
 #include "match/loading.hpp"
 #include "match/minion_masters_sync.hpp"
@@ -20,7 +26,6 @@
 #include "match/player_ui.hpp"
 #include "match/prefs.hpp"
 #include "match/score_manager.hpp"
-#include "match/score_sheet.hpp"
 #include "match/splash_script.hpp"
 #include "match/target_indicator.hpp"
 #include "match/ui_theme.hpp"
@@ -51,14 +56,24 @@ void registerGameTypes(engine::Registry& registry) {
     registry.add<MinionMastersSync>("MinionMastersSync");
     registerMinion(registry);
     registerMinionSpawner(registry);
+    registerAutoQuality(registry);
+    registerQualityControl(registry);
+    registerLeaderboardScreen(registry);
 }
 
-// The device keeps the leaderboards in its own settings store.
+// The leaderboards are the room server's, shared by its players, over the ones the device
+// keeps in its own settings store.
 void installLeaderboards(engine::Device& device) {
-    auto boards = std::make_unique<game_services::StoredLeaderboards>(
+    auto local = std::make_shared<game_services::StoredLeaderboards>(
         [&device]() -> store::SettingsStore& { return prefs(device); }, device.logger());
-    for (std::string_view board : leaderboardIds()) boards->addBoard(std::string(board));
-    game_services::install(device, std::move(boards));
+    for (const auto& board : leaderboardConfig(device).boards) local->addBoard(board.id);
+    game_services::install(device, std::make_unique<game_services::RoomLeaderboards>(
+                                       std::move(local),
+                                       [&device]() -> net::Client* {
+                                           auto* net = device.findSystem<netsync::NetworkSystem>();
+                                           return net != nullptr ? &net->client() : nullptr;
+                                       },
+                                       device.logger()));
 }
 }  // namespace
 
@@ -75,6 +90,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     installSoundBank(device);
     render::installCameras(device);
     render::installRendering(device);
+    installQualityLevels(device);
     registerGameTypes(device.registry());
     installLeaderboards(device);
     push::install(device, std::make_unique<push::LocalPush>(device.logger()));

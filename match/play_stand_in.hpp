@@ -20,7 +20,8 @@ class PlayStandIn : public engine::Component {
     bool looked_ = false;
 };
 
-// Presses play on the open menu's launcher when it is idle; false when there is none to press.
+// Presses play on the open menu when its launcher is idle; false when there was nothing to
+// press or the press did not start matchmaking.
 bool pressPlay(engine::Device& device);
 
 void registerPlayStandIn(engine::Registry& registry);

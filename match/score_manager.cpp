@@ -6,6 +6,7 @@
 #include "fighters/player_manager.hpp"
 #include "game_services/game_services.hpp"
 #include "match/game_manager.hpp"
+#include "match/leaderboard_config.hpp"
 #include "match/prefs.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
@@ -138,7 +139,7 @@ void scoreManager::reportPoints(const GameModeRules& mode, int points, int value
     reportedPoints_ = points;
     if (game_services::GameServices* services = game_services::find(device())) {
         services->activate();
-        services->reportScore(leaderboardOf(mode), points,
+        services->reportScore(leaderboardOf(device(), mode), points,
                               [logger = device().logger()](game_services::ReportOutcome) {
                                   logger->info("SCORE SEND");
                               });

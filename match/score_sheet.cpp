@@ -7,19 +7,7 @@ namespace {
 constexpr int kTopBonus = 100;
 constexpr int kBonusStep = 10;
 constexpr int kPointsPerKill = 20;
-// Identifiers issued by the services account: Classic, Last man standing, Arena.
-constexpr std::array<std::string_view, 3> kLeaderboards{
-    "leaderboard-classic", "leaderboard-last-man-standing", "leaderboard-arena"};
 }  // namespace
-
-std::span<const std::string_view> leaderboardIds() {
-    return kLeaderboards;
-}
-
-std::string_view leaderboardOf(const GameModeRules& mode) {
-    const auto index = static_cast<std::size_t>(mode.leaderboard);
-    return index < kLeaderboards.size() ? kLeaderboards[index] : std::string_view();
-}
 
 std::vector<RankedEntry> rankEntries(const NameTable<int>& scores) {
     std::vector<RankedEntry> ranked;

@@ -28,11 +28,6 @@ struct RankedEntry {
 // seventh have no row and are left out.
 std::vector<RankedEntry> rankEntries(const NameTable<int>& scores);
 
-// The leaderboards of the services account, by the index a mode's row names.
-std::span<const std::string_view> leaderboardIds();
-// The board that receives the points of a mode.
-std::string_view leaderboardOf(const GameModeRules& mode);
-
 // The rank bonus of a slot: 100 for the top row, 10 less per row below.
 int rankBonus(int slot);
 // The play time the points are counted from: capped at the time base when the rule has one.

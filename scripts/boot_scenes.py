@@ -41,13 +41,8 @@ def _canvas(sort_order):
             "referenceResolution": CANVAS_SIZE, "sortOrder": sort_order}
 
 
-def _themed(style):
-    """The style of the shared UI theme (data/ui/theme.json) an element wears over its own look."""
-    return {"type": "Themed", "style": style}
-
-
 def _backdrop(colour):
-    return obj("Backdrop", [rect((0, 0), (1, 1)), _image(colour), _themed("backdrop")])
+    return obj("Backdrop", [rect((0, 0), (1, 1)), _image(colour)])
 
 
 def _title(anchor_y, size):
@@ -76,8 +71,7 @@ def splash_scene():
             _backdrop(COLOURS["splash"]),
             _title(0.58, 150),
             obj("Tagline", [rect((0.5, 0.36), (0.5, 0.36), (0, 0), (900, 60)),
-                             _text("punch, grab, throw!", 40, COLOURS["tagline"]),
-                             _themed("heading")]),
+                             _text("punch, grab, throw!", 40, COLOURS["tagline"])]),
         ]),
         obj("Splash", [{"type": "splashScript", "pushAppId": PUSH_APP_ID}]),
     ]}
@@ -114,9 +108,9 @@ def loading_scene():
             obj("Track", [rect(bar_at, bar_at, (0, 0), (BAR_WIDTH + 12, 42)),
                            _image(COLOURS["track"], sprite="UISprite")]),
             obj("Bar", [rect(bar_at, bar_at, (-BAR_WIDTH / 2, 0), (0, 30), (0, 0.5)),
-                         _image(COLOURS["bar"], sprite="UISprite"), _themed("bar")]),
+                         _image(COLOURS["bar"], sprite="UISprite")]),
             obj("Hint", [rect(bar_at, bar_at, (0, -60), (900, 40)),
-                          _text("LOADING", 28, COLOURS["tagline"]), _themed("heading")]),
+                          _text("LOADING", 28, COLOURS["tagline"])]),
         ]),
         music_player(),
     ]}

@@ -52,6 +52,19 @@ STYLES = [
     (r"KillPop", "notice"),
     (r"IndicatorCount", "hudText"),
     (r".*/Joystick/Base(/Handle)?", "round"),
+    # The splash and loading screens keep their own colours and sizes and take the lettering
+    # and the shapes.
+    (r"/(Splash|Loading)Canvas/Title/Name", "brand"),
+    (r"/(Splash|Loading)Canvas/Title/Shadow", "brandShadow"),
+    (r"/SplashCanvas/Tagline|/LoadingCanvas/Hint", "tagline"),
+    (r"/LoadingCanvas/Track", "track"),
+    (r"/LoadingCanvas/Bar", "bar"),
+    # The menu's controls.
+    (r"PlayButton", "button"),
+    (r"PlayText", "buttonText"),
+    (r"NameField", "field"),
+    (r".*/NameField/NameText", "body"),
+    (r"/LauncherCanvas/FeedbackText", "tagline"),
 ]
 
 

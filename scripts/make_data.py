@@ -12,6 +12,7 @@ import pathlib
 import boot_scenes
 import launcher_menu
 import look_data
+import menu_services  # the menu's quality level and leaderboard screen
 
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
@@ -244,7 +245,8 @@ def minion():
              waypoint="MinionMarker", hitEffect="MinionHitEffect", hp=5),
     ], children=[
         obj("Skin", [comp("SkeletonRenderer", material="Minion", shirtMaterial="Minion",
-                          trousersMaterial="Minion", shoesMaterial="Shoes", castShadow=True)]),
+                          trousersMaterial="Minion", shoesMaterial="Shoes", castShadow=True,
+                          crowd=True)]),
         obj("MinionHitEffect", [look("sphere", "Spark", (0.6, 0.6, 0.6))], active=False),
     ])
 
@@ -594,7 +596,7 @@ def main():
         main_camera(),
     ] + launcher_menu.launcher_objects() + launcher_menu.stand_in_menu() + [
         boot_scenes.sound_player(),
-    ]})
+    ] + menu_services.menu_objects()})
     write("scenes/Match-Room for 1.json",
           match_scene("Match-Room for 1", 30, "Ground",
                       [(-8, 0, (2, 1, 2)), (8, 0, (2, 1, 2)), (0, -8, (4, 0.8, 1))], True))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Writes a small gallery of the game's screens (the menu, the loading screen, a Classic match
-# with its minions, an Arena carry about to throw, the end screen), drawn off screen, so that a
-# change of look can be compared picture by picture:
+# Writes a small gallery of the game's screens (the splash, the menu, the loading screen, a
+# Classic match with its minions, an Arena carry about to throw, the end screen), drawn off
+# screen, so that a change of look can be compared picture by picture:
 #     scripts/screenshots.sh [FOLDER]     (default: build/gallery)
 # It uses the dev build (BRAWL names another program) and runs under xvfb-run when no display
 # is set. Each picture comes from a seeded solo run with a fresh settings store; a run that
@@ -33,6 +33,7 @@ shoot() {
     fi
 }
 
+shoot splash --scene Splash --frames 5
 shoot menu --scene Match-Launcher --frames 30
 shoot loading --scene Loading --frames 40
 shoot classic-minions --mode classic --autoplay --frames 1500

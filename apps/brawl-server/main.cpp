@@ -13,6 +13,7 @@
 #include "net/clock.hpp"
 #include "net/enet_transport.hpp"
 #include "net/server.hpp"
+#include "server_leaderboards.hpp"
 #include "server_options.hpp"
 
 namespace {
@@ -66,8 +67,15 @@ int main(int argc, char** argv) {
         log->error("not serving ({})", net::statusName(transport.status()));
         return 1;
     }
+    std::string error;
+    const auto leaderboards = openLeaderboards(options, log, error);
+    if (!leaderboards) {
+        log->error("not serving: {}", error);
+        return 1;
+    }
     net::SteadyClock clock;
-    net::Server server(**transport, options.config, net::ServerDependencies{log, &clock});
+    net::Server server(**transport, options.config,
+                       net::ServerDependencies{log, &clock, &leaderboards->services});
     log->info("serving on {}:{} (up to {} clients in {} rooms of {})", options.bindAddress,
               (*transport)->port(), options.config.limits.maxClients,
               options.config.limits.maxRooms, options.config.limits.maxPlayersPerRoom);

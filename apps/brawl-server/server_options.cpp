@@ -67,6 +67,13 @@ std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out)
         ->capture_default_str();
     app.add_option("--run-for", out.runSeconds, "Stop after this many seconds (0: on a signal)")
         ->check(CLI::Range(0.0, 1e9));
+    app.add_option("--leaderboards", out.leaderboards,
+                   "The leaderboards served: their ids and the most one match gives (JSON)")
+        ->capture_default_str();
+    app.add_option("--leaderboard-db", out.leaderboardDb,
+                   "The leaderboards' database (default: leaderboards.sqlite in the user's data "
+                   "folder)");
+    app.add_flag("--no-leaderboards", out.noLeaderboards, "Serve rooms only");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

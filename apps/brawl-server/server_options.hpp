@@ -13,8 +13,12 @@ struct ServerOptions {
     std::uint16_t port = 27777;
     net::ServerConfig config;
     std::string logLevel = "info";
-    int statsSeconds = 60;    // 0: no traffic lines
-    double runSeconds = 0.0;  // 0: until SIGINT or SIGTERM
+    int statsSeconds = 60;                                            // 0: no traffic lines
+    double runSeconds = 0.0;                                          // 0: until SIGINT or SIGTERM
+    std::string leaderboards = BRAWL_GAME_DATA "/leaderboards.json";  // the boards served
+    // The leaderboards' database; empty: leaderboards.sqlite in the user's data folder.
+    std::string leaderboardDb;
+    bool noLeaderboards = false;
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program must not

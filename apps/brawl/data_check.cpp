@@ -9,6 +9,7 @@
 #include "anim/animation_assets.hpp"
 #include "engine/data_files.hpp"
 #include "match/ui_theme.hpp"
+#include "match/leaderboard_config.hpp"
 #include "render/material.hpp"
 
 namespace {
@@ -75,6 +76,7 @@ DataCheck checkGameData(engine::Device& device) {
         eachIn(device, "controllers", ".json", [&](const auto& n) { animation.controller(n); });
     device.state<render::MaterialTable>();  // materials.json is read when the table is made
     device.state<UiTheme>();                // and ui/theme.json when the theme is
+    leaderboardConfig(device);              // and leaderboards.json when the device is set up
     check.files += 2;
     check.files += eachIn(device, "text", ".txt", [&](const auto& n) { checkText(device, n); });
     check.faults = data.faults();

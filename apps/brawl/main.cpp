@@ -27,6 +27,7 @@
 #include "net/enet_connector.hpp"
 #include "options.hpp"
 #include "push/local_push.hpp"
+#include "render/draw_quality.hpp"
 #include "store/data_directory.hpp"
 #include "store/settings_store.hpp"
 #include "windowed.hpp"
@@ -110,6 +111,14 @@ void skipFirstTimeTutorials(engine::Device& device) {
     prefs(device).setInt(settings_keys::kFirstMinionTutorialShown, 1);
 }
 
+// A level chosen on the command line is a hand-made choice, which the menu's AutoQuality
+// applies; a run that starts past the menu applies it at once.
+void chooseQuality(engine::Device& device, const Options& options) {
+    if (options.quality < 0) return;
+    prefs(device).setInt(settings_keys::kQuality, options.quality);
+    if (!options.scene.empty()) render::setQualityLevel(device, options.quality, true);
+}
+
 bool writeReport(const std::string& path, const MatchRecord& record) {
     std::ofstream out(path);
     // Names reach the record from other players and the store: a byte that is not UTF-8 is
@@ -171,6 +180,7 @@ int main(int argc, char** argv) {
     setUpGameDevice(device, {logger, &clock, &connector});
     installStore(device, options, logger);
     if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
+    chooseQuality(device, options);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "frontend/quality_levels.hpp"
 #include "match/game_modes.hpp"
 #include "net/limits.hpp"
 #include "net/untrusted_text.hpp"
@@ -57,6 +58,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--screenshot", out.screenshot, "Draw --frames frames, then write a PNG here");
     app.add_flag("--overlay", out.overlay,
                  "Show the frame figures from the start (F1 toggles them)");
+    app.add_option("--quality", out.quality,
+                   "Quality level, 0 (lowest) to " +
+                       std::to_string(qualityLevelTable().size() - 1) +
+                       ", chosen as the menu's control does (kept in the settings store)")
+        ->check(CLI::Range(0, static_cast<int>(qualityLevelTable().size()) - 1));
     app.add_flag("--check-data", out.checkData,
                  "Read every data file once, name each broken one (file and field) and stop");
     try {

@@ -24,6 +24,7 @@ struct Options {
     std::string screenshot;  // draw --frames frames and write a PNG here
     bool checkData = false;  // read every data file once, report the broken ones and stop
     bool overlay = false;    // the frame figures from the first frame (F1 toggles them)
+    int quality = -1;        // a quality level chosen by hand; -1: the menu's (or automatic) one
 
     std::string notification;  // a push notification opened at start
 };

@@ -12,6 +12,7 @@
 #include "render/camera.hpp"
 #include "render/camera_system.hpp"
 #include "render/draw_list.hpp"
+#include "render/draw_quality.hpp"
 #include "render/material.hpp"
 #include "render/mesh_renderer.hpp"
 #include "render/particles.hpp"
@@ -56,7 +57,8 @@ void addBox(engine::Device& device, glm::vec3 position, glm::vec3 scale, const c
     mesh.castShadow = true;
 }
 
-void addFigure(engine::Device& device, glm::vec3 position, float scale, const char* shirt) {
+void addFigure(engine::Device& device, glm::vec3 position, float scale, const char* shirt,
+               bool crowd = false) {
     engine::GameObject& o = device.createObject("figure");
     o.transform().setPosition(position);
     o.transform().setLocalScale(glm::vec3(scale));
@@ -65,6 +67,7 @@ void addFigure(engine::Device& device, glm::vec3 position, float scale, const ch
     figure.material = "Minion";
     figure.shirtMaterial = shirt;
     figure.trousersMaterial = shirt;
+    figure.crowd = crowd;
 }
 
 // The match's arena as the follow camera sees it: ground, props, fighters in the middle and
@@ -99,7 +102,7 @@ void buildArena(engine::Device& device, bool minionFigures) {
         const glm::vec3 at(static_cast<float>(i % 15) - 7.0f, 0.0f,
                            static_cast<float>(i / 15) - 6.0f);
         if (minionFigures) {
-            addFigure(device, at * 1.6f, 0.45f, kColours[i % kFighters]);
+            addFigure(device, at * 1.6f, 0.45f, kColours[i % kFighters], true);
         } else {
             engine::GameObject& o = device.createObject("minion");
             o.transform().setPosition(at * 1.6f + glm::vec3(0, 0.45f, 0));
@@ -118,8 +121,12 @@ void buildArena(engine::Device& device, bool minionFigures) {
     for (int i = 0; i < 30; ++i) device.tick(1.0f / 60.0f);  // poses evaluated, particles out
 }
 
-void runDrawList(benchmark::State& state, bool minionFigures) {
+// The game's lowest quality level: no shadows, simple crowd figures, a quarter of the particles.
+constexpr render::DrawQuality kLowest{false, 0.5f, 0.25f, render::FigureDetail::Simple};
+
+void runDrawList(benchmark::State& state, bool minionFigures, bool lowest = false) {
     engine::Device device(benchDevice());
+    if (lowest) device.state<render::QualityLevels>().setLevels({{"Lowest", kLowest}}, 0);
     buildArena(device, minionFigures);
     render::DrawList list;
     render::FrameBatches batches;
@@ -138,6 +145,12 @@ void BM_MatchDrawList_MinionFigures(benchmark::State& state) {
     runDrawList(state, true);
 }
 BENCHMARK(BM_MatchDrawList_MinionFigures)->Unit(benchmark::kMicrosecond);
+
+// The same at the lowest quality level.
+void BM_MatchDrawList_MinionFigures_LowestQuality(benchmark::State& state) {
+    runDrawList(state, true, true);
+}
+BENCHMARK(BM_MatchDrawList_MinionFigures_LowestQuality)->Unit(benchmark::kMicrosecond);
 
 // Minions drawn as one capsule each.
 void BM_MatchDrawList_MinionCapsules(benchmark::State& state) {

@@ -24,6 +24,7 @@ break_match_scene() {
 }
 break_controller() { sed -i '0,/"length": 1.6/s//"length": 1e300/' "$copy/controllers/minion.json"; }
 break_materials() { sed -i '0,/0.93,/s//"red",/' "$copy/materials.json"; }
+break_leaderboards() { sed -i 's/"maxScore": 503/"maxScore": "lots"/' "$copy/leaderboards.json"; }
 break_splash() { sed -i 's/"pushAppId": "[^"]*"/"pushAppId": 7/' "$copy/scenes/Splash.json"; }
 break_loading() { sed -i '0,/"bar": "Bar"/s//"bar": 5/' "$copy/scenes/Loading.json"; }
 break_text() { printf 'Esc\033ape\n\377\n' >> "$copy/text/Name.txt"; }
@@ -75,11 +76,12 @@ check)
     break_controller
     break_materials
     break_text
+    break_leaderboards
     run --check-data
     expect fails "templates/Fighter.json: root.components[5] (SphereCollider).radius" \
         "scenes/Match-Room for 1.json: objects[0].position" \
         "controllers/minion.json: states[0].length" "materials.json: FighterRed" \
-        "text/Name.txt: line"
+        "text/Name.txt: line" "leaderboards.json: boards[0]: maxScore"
     ;;
 sound)
     run --check-data

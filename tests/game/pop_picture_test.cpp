@@ -7,6 +7,8 @@
 #include "desktop/client.hpp"
 #include "desktop/display.hpp"
 #include "fight_lab.hpp"
+#include "frontend/quality_levels.hpp"
+#include "render/draw_quality.hpp"
 #include "system_start_up.hpp"
 #include "ui/rect_transform.hpp"
 
@@ -55,6 +57,8 @@ TEST(PopPicture, TheWordShowsOnItsBadgeAboveTheFighterAndIsGoneAfter) {
     GameDevice& solo = lab.add("Sam");
     lab.boot(solo);
     ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+    // The menu rated this test device low; the pop is judged as the full picture draws it.
+    render::setQualityLevel(solo.device, static_cast<int>(qualityLevelTable().size()) - 1, true);
     PlayerManager& sam = *solo.ownHuman();
     engine::GameObject* hud = sam.ui.get();
     ASSERT_NE(hud, nullptr);

@@ -4,6 +4,7 @@
 
 #include "fight_lab.hpp"
 #include "game_services/stored_leaderboards.hpp"
+#include "match/leaderboard_config.hpp"
 #include "match/match_record.hpp"
 #include "match/score_manager.hpp"
 #include "match/ui_text.hpp"
@@ -125,8 +126,11 @@ TEST(ScoreBoardEnd, ClassicWinnerGetsGroupRankAndKillPointsAndTheBoardReceivesTh
     EXPECT_EQ(board.colors[0]->getComponent<ui::Graphic>()->color, myColour);
     EXPECT_TRUE(match.shown(match.solo->match()->winTitle));
     EXPECT_EQ(board.reportedPoints(), 144);
-    EXPECT_TRUE(match.solo->log.contains("SCORE SEND"));
-    EXPECT_EQ(match.storedBest(leaderboardOf(gameModeRules(match.solo->statics()))), 144);
+    // The report completes once the room server answered.
+    EXPECT_TRUE(match.lab.runUntil([&] { return match.solo->log.contains("SCORE SEND"); }));
+    EXPECT_EQ(
+        match.storedBest(leaderboardOf(match.solo->device, gameModeRules(match.solo->statics()))),
+        144);
     // The best result: the points and the group size.
     EXPECT_EQ(match.solo->statics().best, 149);
     EXPECT_EQ(prefs(match.solo->device).getInt("best"), 149);

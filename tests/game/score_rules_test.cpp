@@ -1,6 +1,13 @@
 // The score board's rules as tables: the ranking and the points of each mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/device.hpp"
+#include "match/game_manager.hpp"
+#include "match/leaderboard_config.hpp"
+#include "match/minion_ids.hpp"
 #include "match/score_sheet.hpp"
 #include "match/statics.hpp"
 
@@ -90,17 +97,26 @@ TEST(ScorePoints, OnlyTheTimedModesCapThePlayTime) {
     EXPECT_FLOAT_EQ(countedPlaySeconds(rulesOf("lastman"), 100.0f), 100.0f);
 }
 
-TEST(ScorePoints, EveryModeReportsToABoardOfItsOwn) {
-    const auto classic = leaderboardOf(modeOf("classic"));
-    const auto lastman = leaderboardOf(modeOf("lastman"));
-    const auto arena = leaderboardOf(modeOf("arena"));
-    EXPECT_FALSE(classic.empty() || lastman.empty() || arena.empty());
-    EXPECT_NE(classic, lastman);
-    EXPECT_NE(lastman, arena);
-    EXPECT_NE(classic, arena);
+TEST(ScorePoints, EveryModeReportsToABoardOfItsOwnThatTakesTheMostOneMatchGives) {
+    engine::DeviceSettings settings;
+    settings.dataDir = BRAWL_SOURCE_DIR "/data";
+    engine::Device device(settings);
+    const auto& boards = leaderboardConfig(device).boards;
+    std::vector<std::string_view> ids;
+    for (const char* mode : {"classic", "lastman", "arena"}) {
+        const GameModeRules rules = modeOf(mode);
+        const std::string_view id = leaderboardOf(device, rules);
+        ASSERT_FALSE(id.empty()) << mode;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << mode;
+        ids.push_back(id);
+        // The top row with every minion of the registry, six kills, and no time passed.
+        const RankedEntry best{0, "Sam", minion_ids::kMinionSlots};
+        const int most = matchPoints(rules.points, best, GameManager::kSeats - 1, 0.0f);
+        EXPECT_EQ(boards[static_cast<std::size_t>(rules.leaderboard)].maxScore, most) << mode;
+    }
     GameModeRules unknown = modeOf("classic");
     unknown.leaderboard = 9;
-    EXPECT_TRUE(leaderboardOf(unknown).empty());
+    EXPECT_TRUE(leaderboardOf(device, unknown).empty());
 }
 
 }  // namespace

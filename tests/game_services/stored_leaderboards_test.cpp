@@ -1,6 +1,8 @@
 // The stand-in game-services client: reports kept per board in a settings store.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <spdlog/sinks/null_sink.h>
 
 #include "game_services/stored_leaderboards.hpp"
@@ -59,6 +61,26 @@ TEST_F(BoardsTest, AStoredValueThatIsNotAWholeNumberReadsAsNoScore) {
     boards.activate();
     EXPECT_EQ(report("classic", 7), ReportOutcome::Sent);
     EXPECT_EQ(boards.best("classic"), 7);
+}
+
+TEST_F(BoardsTest, SignInEndsOnceAsConfiguredAndASignedInUserStaysSignedIn) {
+    const auto signIn = [this] {
+        std::vector<bool> results;
+        boards.signIn([&](bool ok) { results.push_back(ok); });
+        EXPECT_EQ(results.size(), 1u);
+        return !results.empty() && results.front();
+    };
+    EXPECT_FALSE(boards.authenticated());
+    boards.setSignInResult({.succeeds = false, .userName = "Ann"});
+    EXPECT_FALSE(signIn());
+    EXPECT_FALSE(boards.authenticated());
+    EXPECT_EQ(boards.userName(), "");
+    boards.setSignInResult({.succeeds = true, .userName = "Ann"});
+    EXPECT_TRUE(signIn());
+    EXPECT_EQ(boards.userName(), "Ann");
+    boards.setSignInResult({.succeeds = false, .userName = "Ann"});
+    EXPECT_TRUE(signIn());
+    EXPECT_TRUE(boards.authenticated());
 }
 
 TEST_F(BoardsTest, ABoardNeedsAnIdentifier) {

@@ -18,13 +18,14 @@ class RoomLab {
     explicit RoomLab(ServerConfig config = {}, MemoryNetworkOptions options = {})
         : network(clock, options),
           serverTransport(network.listen("server")),
-          server(*serverTransport, config, ServerDependencies{serverLog.logger, &clock}),
+          server(*serverTransport, config, ServerDependencies{serverLog.logger, &clock, &services}),
           connector(network.connector("server")) {}
 
     ManualClock clock;
     MemoryNetwork network;
     LogRecorder serverLog{"server", withDebugLines()};
     std::unique_ptr<ServerTransport> serverTransport;
+    ServiceTable services;  // what clients may call; a test adds its own
     Server server;
     std::unique_ptr<Connector> connector;
     std::vector<std::unique_ptr<Device>> devices;

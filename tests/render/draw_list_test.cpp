@@ -6,6 +6,7 @@
 #include "render/camera.hpp"
 #include "render/camera_system.hpp"
 #include "render/draw_list.hpp"
+#include "render/draw_quality.hpp"
 #include "render/lighting.hpp"
 #include "render/mesh_renderer.hpp"
 #include "render/particles.hpp"
@@ -224,6 +225,58 @@ TEST_F(DrawListTest, EmittersDrawTheirOwnRandomNumbers) {
     effect.addComponent<ParticleEmitter>().loop = true;
     for (int i = 0; i < 10; ++i) device.tick(1.0f / 60.0f);
     EXPECT_EQ(engine::Random(device.random()).next(), before);
+}
+
+TEST_F(DrawListTest, ALowQualityLevelDropsShadowsSimplifiesCrowdFiguresAndThinsParticles) {
+    const DrawQuality low{.shadows = false,
+                          .resolutionScale = 0.5f,
+                          .particleBudget = 0.25f,
+                          .crowdDetail = FigureDetail::Simple};
+    device.state<QualityLevels>().setLevels({{"Low", low}, {"High", {}}}, 0);
+    engine::GameObject& fighter = device.createObject("fighter");
+    fighter.transform().setPosition({0, -1, 6});
+    fighter.addComponent<SkeletonRenderer>();
+    engine::GameObject& minion = device.createObject("minion");
+    minion.transform().setPosition({1, -1, 6});
+    minion.addComponent<SkeletonRenderer>().crowd = true;
+    engine::GameObject& effect = device.createObject("effect");
+    effect.transform().setPosition({0, 0, 6});
+    auto& emitter = effect.addComponent<ParticleEmitter>();  // a burst of 12 on awake
+
+    DrawList list = draw();
+    EXPECT_EQ(list.quality.resolutionScale, 0.5f);
+    EXPECT_EQ(countPass(list, Pass::Shadow), 0u);
+    EXPECT_EQ(countPass(list, Pass::Opaque), humanoidLimbs().size() + simpleHumanoidLimbs().size());
+    EXPECT_EQ(emitter.particleCount(), 3);
+
+    ASSERT_EQ(setQualityLevel(device, 1, true), 1);
+    emitter.play();
+    list = draw();
+    EXPECT_EQ(countPass(list, Pass::Shadow), 2u);
+    EXPECT_EQ(countPass(list, Pass::Opaque), 2 * humanoidLimbs().size());
+    EXPECT_EQ(emitter.particleCount(), 3 + emitter.burst);
+}
+
+TEST_F(DrawListTest, AnIndexOutsideTheLevelsTakesTheNearestAndTheScaleWaitsForAnExpensiveChange) {
+    EXPECT_EQ(drawQuality(device).resolutionScale, 1.0f) << "everything while there are no levels";
+    EXPECT_EQ(setQualityLevel(device, 2, true), -1);
+    device.state<QualityLevels>().setLevels(
+        {{"Low", {.resolutionScale = 0.5f}}, {"Odd", {.resolutionScale = -3.0f}}, {"High", {}}}, 2);
+    const struct {
+        int asked, applied;
+        bool expensive;
+        float scale;
+    } cases[] = {
+        {-1, 0, true, 0.5f},
+        {2, 2, false, 0.5f},  // the scale in use stays
+        {9, 2, true, 1.0f},
+        {1, 1, true, kMinResolutionScale},  // held to its limits
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(setQualityLevel(device, c.asked, c.expensive), c.applied) << c.asked;
+        EXPECT_EQ(qualityLevel(device), c.applied) << c.asked;
+        EXPECT_EQ(drawQuality(device).resolutionScale, c.scale) << c.asked;
+    }
 }
 
 }  // namespace

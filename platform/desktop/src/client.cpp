@@ -41,6 +41,12 @@ constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x20
 
 using Clock = std::chrono::steady_clock;
 
+// The 3D picture's size: the window's, scaled by the quality level.
+glm::ivec2 scenePixels(glm::ivec2 window, float scale) {
+    if (scale >= 1.0f) return window;
+    return glm::max(glm::ivec2(glm::vec2(window) * scale + 0.5f), glm::ivec2(1));
+}
+
 }  // namespace
 
 struct Client::Impl {
@@ -55,7 +61,8 @@ struct Client::Impl {
     bool imguiRenderer = false;
 
     std::unique_ptr<SceneRenderer> scene;
-    std::unique_ptr<RenderTarget> target;
+    std::unique_ptr<RenderTarget> target;       // the frame at the window's size
+    std::unique_ptr<RenderTarget> scaledScene;  // the 3D picture below the window's size
     UiFonts fonts;
     std::unique_ptr<UiRenderer> uiRenderer;
     int samples = 0;
@@ -81,6 +88,8 @@ struct Client::Impl {
 
     engine::Status openWindow();
     engine::Status startDrawing();
+    bool ensureMultisampled(RenderTarget& into, glm::ivec2 size);
+    RenderTarget* sceneTarget(glm::ivec2 size);
     void startImGui();
     void loadFonts();
     void addFontSizes(const std::string& file, std::vector<ImFont*>& out);
@@ -136,6 +145,7 @@ engine::Status Client::Impl::startDrawing() {
     std::string error;
     if (!scene->init(error)) return engine::Status::error("scene shaders: " + error);
     target = std::make_unique<RenderTarget>();
+    scaledScene = std::make_unique<RenderTarget>();
     updateGeometry();
     samples = std::max(settings.msaaSamples, 0);
     while (!target->ensure(geometry.pixels.x, geometry.pixels.y, samples)) {
@@ -144,6 +154,23 @@ engine::Status Client::Impl::startDrawing() {
         samples /= 2;
     }
     return engine::Status::ok();
+}
+
+bool Client::Impl::ensureMultisampled(RenderTarget& into, glm::ivec2 size) {
+    if (into.ensure(size.x, size.y, samples)) return true;
+    log->warn("Off-screen framebuffer lost; drawing without multisampling");
+    samples = 0;
+    return into.ensure(size.x, size.y, 0);
+}
+
+// The target the scene is drawn into: the frame itself at full resolution; below it, a smaller
+// one that is then scaled into the frame, which (single-sampled) takes the sharp UI on top.
+RenderTarget* Client::Impl::sceneTarget(glm::ivec2 size) {
+    if (size == geometry.pixels) return ensureMultisampled(*target, size) ? target.get() : nullptr;
+    if (!ensureMultisampled(*scaledScene, size) ||
+        !target->ensure(geometry.pixels.x, geometry.pixels.y, 0))
+        return nullptr;
+    return scaledScene.get();
 }
 
 void Client::Impl::loadFonts() {
@@ -222,6 +249,7 @@ void Client::Impl::shutdown() {
     fonts.boldBySize.clear();
     scene.reset();
     target.reset();
+    scaledScene.reset();
     gamepad.reset();
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
@@ -410,16 +438,18 @@ void Client::draw(engine::Device& device) {
     d.stats.renderersSeen = d.list.renderersSeen;
     d.stats.drawItems = static_cast<int>(d.list.items.size());
 
-    if (!d.target->ensure(d.geometry.pixels.x, d.geometry.pixels.y, d.samples)) {
-        d.log->warn("Off-screen framebuffer lost; drawing without multisampling");
-        d.samples = 0;
-        if (!d.target->ensure(d.geometry.pixels.x, d.geometry.pixels.y, 0)) return;
-    }
-    d.target->bindForDrawing();
-    const SceneStats scene =
-        d.scene->draw(d.list, d.batches, device.state<render::MeshLibrary>(),
-                      device.state<render::MaterialTable>(), d.target->width(), d.target->height());
+    RenderTarget* sceneTarget =
+        d.sceneTarget(scenePixels(d.geometry.pixels, d.list.quality.resolutionScale));
+    if (sceneTarget == nullptr) return;
+    sceneTarget->bindForDrawing();
+    const SceneStats scene = d.scene->draw(d.list, d.batches, device.state<render::MeshLibrary>(),
+                                           device.state<render::MaterialTable>(),
+                                           sceneTarget->width(), sceneTarget->height());
     d.stats.drawCalls = scene.drawCalls;
+    if (sceneTarget != d.target.get()) {
+        sceneTarget->resolve();
+        sceneTarget->blitInto(*d.target);
+    }
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

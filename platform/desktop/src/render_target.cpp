@@ -76,13 +76,20 @@ void RenderTarget::resolve() const {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void RenderTarget::blitToWindow(int windowWidth, int windowHeight) const {
+void RenderTarget::blit(GLuint framebuffer, int width, int height) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFramebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const GLenum filter = windowWidth == width_ && windowHeight == height_ ? GL_NEAREST : GL_LINEAR;
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                      filter);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    const GLenum filter = width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderTarget::blitToWindow(int windowWidth, int windowHeight) const {
+    blit(0, windowWidth, windowHeight);
+}
+
+void RenderTarget::blitInto(const RenderTarget& other) const {
+    blit(other.resolvedFramebuffer_, other.width_, other.height_);
 }
 
 bool RenderTarget::readPixels(std::vector<std::uint8_t>& rgba) const {

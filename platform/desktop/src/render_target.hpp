@@ -26,6 +26,9 @@ class RenderTarget {
     void resolve() const;
     // Copies the resolved picture into the window's framebuffer, scaled to its size.
     void blitToWindow(int windowWidth, int windowHeight) const;
+    // Copies the resolved picture into `other`, scaled to its size; `other` may not be
+    // multisampled (GL refuses to blit into samples).
+    void blitInto(const RenderTarget& other) const;
     // The resolved picture as RGBA rows, bottom row first.
     bool readPixels(std::vector<std::uint8_t>& rgba) const;
 
@@ -34,6 +37,7 @@ class RenderTarget {
 
   private:
     void release();
+    void blit(GLuint framebuffer, int width, int height) const;
 
     int width_ = 0;
     int height_ = 0;

@@ -20,6 +20,25 @@ bool StoredLeaderboards::knows(std::string_view board) const {
     return std::find(boards_.begin(), boards_.end(), board) != boards_.end();
 }
 
+void StoredLeaderboards::setSignInResult(SignInResult result) {
+    signInResult_ = std::move(result);
+}
+
+void StoredLeaderboards::initialise(const ClientConfig& config) {
+    config_ = config;
+}
+
+void StoredLeaderboards::signIn(SignInDone done) {
+    if (!authenticated_) authenticated_ = signInResult_.succeeds;
+    if (config_.debugLogging)
+        logger_->debug("Game services: sign-in {}", authenticated_ ? "succeeded" : "failed");
+    if (done) done(authenticated_);
+}
+
+std::string StoredLeaderboards::userName() const {
+    return authenticated_ ? signInResult_.userName : std::string();
+}
+
 void StoredLeaderboards::activate() {
     active_ = true;
 }
@@ -48,6 +67,7 @@ ReportOutcome StoredLeaderboards::record(std::string_view board, std::int64_t sc
 }
 
 void StoredLeaderboards::showLeaderboard(std::string_view board) {
+    if (showOnScreen(board)) return;
     if (!knows(board)) {
         logger_->warn("Leaderboard '{}' is unknown", board);
         return;
@@ -55,6 +75,13 @@ void StoredLeaderboards::showLeaderboard(std::string_view board) {
     const auto top = best(board);
     logger_->info("Leaderboard '{}': best {}, {} report(s)", board,
                   top ? std::to_string(*top) : std::string("-"), reports(board));
+}
+
+void StoredLeaderboards::loadTop(std::string_view board, int count, PageDone done) {
+    LeaderboardPage page{std::string(board), false, {}};
+    if (const auto top = best(board); top && count > 0)
+        page.rows.push_back({authenticated_ ? userName() : std::string("You"), *top});
+    if (done) done(page);
 }
 
 std::optional<std::int64_t> StoredLeaderboards::best(std::string_view board) const {

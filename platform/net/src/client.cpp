@@ -357,6 +357,44 @@ class Client::Core final : public ClientTransportHandler {
         return inRoom() ? views_.ownerOf(view, master()) : kNoActor;
     }
 
+    // --- Services ----------------------------------------------------------------------------
+
+    Status request(std::string_view service, std::vector<Value> args, ServiceDone done) {
+        if (phase_ < Phase::Lobby) return Status::NotConnected;
+        if (pending_.size() >= kMaxPendingRequests) return Status::Busy;
+        if (!withinLimits(args, limits_.values) || !finite(args)) return Status::BadValue;
+        const std::uint32_t id = nextRequest_++;
+        if (!encodeFitting(msg::ServiceRequest{id, std::string(service), std::move(args)}))
+            return Status::TooLarge;
+        outbox_.append(Channel::Reliable, scratch_);
+        pending_[id] = {std::move(done), generation_};
+        return Status::Ok;
+    }
+
+    void onServiceReply(const msg::ServiceReply& m) {
+        const auto found = pending_.find(m.id);
+        if (found == pending_.end())
+            return dropped(fmt::format("a reply to no request ({})", m.id));
+        ServiceDone done = std::move(found->second.done);
+        pending_.erase(found);
+        if (done) done(ServiceAnswer{m.ok, m.error, m.values});
+    }
+
+    // Calls made on a link that is gone get no answer from it.
+    void failRequestsOf(std::uint64_t generation) {
+        std::vector<ServiceDone> failed;
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->second.generation > generation) {
+                ++it;
+                continue;
+            }
+            failed.push_back(std::move(it->second.done));
+            it = pending_.erase(it);
+        }
+        for (ServiceDone& done : failed)
+            if (done) done(ServiceAnswer::refused("disconnected"));
+    }
+
     // --- Dispatch ----------------------------------------------------------------------------
 
     void setRunning(bool running) { running_ = running; }
@@ -499,6 +537,7 @@ class Client::Core final : public ClientTransportHandler {
             ++generation_;
         }
         log_->info("disconnected: {}", disconnectCauseName(down.cause));
+        failRequestsOf(down.generation);
         listeners_->notify([&](ClientListener& l) { l.onDisconnected(down.cause); });
     }
 
@@ -746,6 +785,12 @@ class Client::Core final : public ClientTransportHandler {
     ClientSettings settings_;
     std::unique_ptr<ClientTransport> transport_;
     std::uint64_t generation_ = 0;
+    struct PendingRequest {
+        ServiceDone done;
+        std::uint64_t generation = 0;  // of the link it went out on
+    };
+    std::map<std::uint32_t, PendingRequest> pending_;
+    std::uint32_t nextRequest_ = 1;
     TrafficStats pastTraffic_;
     Outbox outbox_{kPacketBudget};
     std::deque<Incoming> incoming_;
@@ -786,6 +831,7 @@ struct Client::Core::Dispatch {
     void operator()(const msg::Rpc& m) const { core.onRpc(m); }
     void operator()(const msg::Stream& m) const { core.onStream(m); }
     void operator()(const msg::LoadScene& m) const { core.onLoadScene(m); }
+    void operator()(const msg::ServiceReply& m) const { core.onServiceReply(m); }
     template <class ClientToServer>
     void operator()(const ClientToServer& m) const {
         core.dropped(fmt::format("{} from the server", messageName(Message(m))));
@@ -901,6 +947,9 @@ Status Client::registerRpc(ViewId view, std::string method, RpcSignature signatu
 }
 Status Client::rpc(ViewId view, std::string_view method, std::vector<Value> args) {
     return core_->rpc(view, method, std::move(args));
+}
+Status Client::request(std::string_view service, std::vector<Value> args, ServiceDone done) {
+    return core_->request(service, std::move(args), std::move(done));
 }
 bool Client::isMine(ViewId view) const {
     return core_->isMine(view);

@@ -109,6 +109,17 @@ struct BodyWriter {
         if (!m.sameValues) writeValues(out, m.values);
     }
     void operator()(const msg::LoadScene& m) const { out.string(m.scene); }
+    void operator()(const msg::ServiceRequest& m) const {
+        out.varuint(m.id);
+        out.string(m.service);
+        writeValues(out, m.args);
+    }
+    void operator()(const msg::ServiceReply& m) const {
+        out.varuint(m.id);
+        out.boolean(m.ok);
+        out.string(m.error);
+        writeValues(out, m.values);
+    }
 };
 
 struct BodyReader {
@@ -206,6 +217,13 @@ struct BodyReader {
         return m.sameValues || readValues(in, m.values, limits.values);
     }
     bool operator()(msg::LoadScene& m) const { return name(m.scene); }
+    bool operator()(msg::ServiceRequest& m) const {
+        return in.varuint(m.id) && name(m.service) && readValues(in, m.args, limits.values);
+    }
+    bool operator()(msg::ServiceReply& m) const {
+        return in.varuint(m.id) && in.boolean(m.ok) && text(m.error) &&
+               readValues(in, m.values, limits.values);
+    }
 };
 
 // Message alternatives by kind byte, default-constructed.
@@ -266,7 +284,9 @@ std::string_view messageName(const Message& message) {
         "rpc",
         "stream",
         "load scene",
-        "join random or create"};
+        "join random or create",
+        "service request",
+        "service reply"};
     return kNames[message.index()];
 }
 

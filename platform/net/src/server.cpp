@@ -82,6 +82,7 @@ class Server::Core final : public ServerTransportHandler {
           config_(std::move(config)),
           log_(std::move(deps.logger)),
           clock_(required(deps.clock)),
+          services_(deps.services),
           lifecycleLines_(kLifecycleLinesPerSecond, kLifecycleLineBurst, clock_.now()),
           turnedAwayLines_(kTurnedAwayLinesPerSecond, 1.0, clock_.now()) {
         assert(log_ && "the server needs a logger");
@@ -191,6 +192,7 @@ class Server::Core final : public ServerTransportHandler {
         void operator()(const msg::Rpc& m) const { core.onRpc(session, m); }
         void operator()(const msg::Stream& m) const { core.onStream(session, m, decoded.body); }
         void operator()(const msg::LoadScene& m) const { core.onLoadScene(session, m); }
+        void operator()(const msg::ServiceRequest& m) const { core.onServiceRequest(session, m); }
         template <class ServerToClient>
         void operator()(const ServerToClient&) const {
             core.complain(session, fmt::format("unexpected {}", messageName(decoded.message)));
@@ -299,6 +301,21 @@ class Server::Core final : public ServerTransportHandler {
         leave(session);
         send(session, Channel::Reliable, msg::RoomLeft{});
         send(session, Channel::Reliable, msg::Welcome{});
+    }
+
+    // Every request is answered, a call of a service the server does not host with a refusal.
+    void onServiceRequest(Session& session, const msg::ServiceRequest& m) {
+        const ServiceAnswer answer = callService(session, m);
+        send(session, Channel::Reliable,
+             msg::ServiceReply{m.id, answer.ok, answer.error, answer.values});
+    }
+
+    ServiceAnswer callService(const Session& session, const msg::ServiceRequest& m) const {
+        if (services_ == nullptr) return ServiceAnswer::refused("no such service");
+        const auto found = services_->find(m.service);
+        if (found == services_->end() || !found->second)
+            return ServiceAnswer::refused("no such service");
+        return found->second(ServiceCall{m.service, session.nickname, session.address, m.args});
     }
 
     void onRoomFlags(Session& session, const msg::RoomFlags& m) {
@@ -605,6 +622,7 @@ class Server::Core final : public ServerTransportHandler {
     ServerConfig config_;
     std::shared_ptr<spdlog::logger> log_;
     const Clock& clock_;
+    const ServiceTable* services_;
     LineLimiter lifecycleLines_;
     LineLimiter turnedAwayLines_;
     struct TurnedAway {

@@ -104,7 +104,7 @@ void DrawCollector::capsule(const glm::vec3& a, const glm::vec3& b, float radius
 void DrawCollector::blobShadow(const glm::vec3& position, float radius) {
     const float ground = list_.lighting.shadowGroundHeight;
     const float height = position.y - ground;
-    if (height < -0.25f || radius <= 0.0f) return;
+    if (!list_.quality.shadows || height < -0.25f || radius <= 0.0f) return;
     const float fade =
         1.0f -
         std::clamp((height - kShadowFadeStart) / (kShadowFadeEnd - kShadowFadeStart), 0.0f, 1.0f);
@@ -138,6 +138,7 @@ void buildDrawList(engine::Device& device, const CameraView& view, DrawList& lis
     list.clear();
     setCamera(list, view);
     list.lighting = currentLighting(device);
+    list.quality = drawQuality(device);
     const CameraSystem* cameras = device.findSystem<CameraSystem>();
     if (!cameras) return;
     DrawCollector out(list, device.state<MaterialTable>(), device.state<MeshLibrary>());
@@ -157,6 +158,7 @@ bool buildMainCameraDrawList(engine::Device& device, DrawList& list) {
     if (!camera) {
         list.clear();
         list.lighting = currentLighting(device);
+        list.quality = drawQuality(device);
         return false;
     }
     buildDrawList(device, camera->view(), list);

@@ -8,6 +8,7 @@
 #include "engine/device.hpp"
 #include "engine/game_object.hpp"
 #include "render/draw_list.hpp"
+#include "render/draw_quality.hpp"
 
 namespace render {
 
@@ -71,8 +72,20 @@ glm::vec3 ParticleEmitter::randomDirection() {
     return axis * cosTheta + (x * std::cos(phi) + y * std::sin(phi)) * sinTheta;
 }
 
+float ParticleEmitter::budget() const {
+    return drawQuality(device()).particleBudget;
+}
+
+// Bursts shrink with the quality level's budget, rounded up so that a small burst still shows;
+// the steady rate shrinks where it accrues.
 void ParticleEmitter::emit(int count) {
-    const int room = std::min(kMaxBurst, maxParticles) - static_cast<int>(particles_.size());
+    if (count > 0) spawn(static_cast<int>(std::ceil(static_cast<float>(count) * budget())));
+}
+
+void ParticleEmitter::spawn(int count) {
+    if (count <= 0) return;
+    const int cap = static_cast<int>(std::ceil(static_cast<float>(maxParticles) * budget()));
+    const int room = std::min(kMaxBurst, cap) - static_cast<int>(particles_.size());
     count = std::min(count, room);
     if (count <= 0) return;
     const glm::vec3 origin = worldSpace ? transform().position() : glm::vec3(0.0f);
@@ -99,10 +112,10 @@ void ParticleEmitter::simulate(float dt) {
     if (!emitting_) return;
     cycleTime_ += dt;
     const float cycle = std::max(duration, 1e-3f);
-    rateCarry_ += std::max(rate, 0.0f) * dt;
+    rateCarry_ += std::max(rate, 0.0f) * budget() * dt;
     const int owed = static_cast<int>(std::min(rateCarry_, static_cast<float>(kMaxBurst)));
     rateCarry_ -= static_cast<float>(owed);
-    emit(owed);
+    spawn(owed);
     if (cycleTime_ >= cycle) {
         if (loop) {
             cycleTime_ = std::fmod(cycleTime_, cycle);

@@ -62,7 +62,8 @@ void installRendering(engine::Device& device) {
         .field("thickness", &SkeletonRenderer::thickness)
         .field("castShadow", &SkeletonRenderer::castShadow)
         .field("faceMaterial", &SkeletonRenderer::faceMaterial)
-        .field("eyesClosed", &SkeletonRenderer::eyesClosed);
+        .field("eyesClosed", &SkeletonRenderer::eyesClosed)
+        .field("crowd", &SkeletonRenderer::crowd);
     registry.add<ParticleEmitter>("ParticleEmitter")
         .field("playOnAwake", &ParticleEmitter::playOnAwake)
         .field("playOnEnable", &ParticleEmitter::playOnEnable)

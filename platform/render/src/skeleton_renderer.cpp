@@ -8,6 +8,7 @@
 #include "engine/device.hpp"
 #include "engine/game_object.hpp"
 #include "render/draw_list.hpp"
+#include "render/draw_quality.hpp"
 
 namespace render {
 
@@ -62,6 +63,18 @@ const std::array<Limb, 15>& humanoidLimbs() {
     return limbs;
 }
 
+const std::array<Limb, 6>& simpleHumanoidLimbs() {
+    static const std::array<Limb, 6> limbs{{
+        {kHips, kHead, 0.19f, LimbPart::Shirt, {}},
+        {kHead, kHead, 0.16f, LimbPart::Skin, {0.0f, 0.15f, 0.0f}},
+        {kUpperArmL, kHandL, 0.075f, LimbPart::Shirt, {}},
+        {kUpperArmR, kHandR, 0.075f, LimbPart::Shirt, {}},
+        {kThighL, kFootL, 0.095f, LimbPart::Trousers, {}},
+        {kThighR, kFootR, 0.095f, LimbPart::Trousers, {}},
+    }};
+    return limbs;
+}
+
 void SkeletonRenderer::awake() {
     // Standing figure: feet at the origin, head top near 1.85.
     boundsCenter = {0.0f, 0.95f, 0.0f};
@@ -111,11 +124,23 @@ MaterialId SkeletonRenderer::partMaterial(MaterialTable& table, LimbPart part) {
     return slot.id;
 }
 
+void SkeletonRenderer::collectLimbs(DrawCollector& out, std::span<const Limb> limbs,
+                                    std::span<const Surface> surfaces, float scale) {
+    const float radiusScale = scale * std::max(thickness, 0.0f);
+    for (const Limb& limb : limbs) {
+        const auto from = static_cast<std::size_t>(limb.from);
+        const Surface& surface = surfaces[static_cast<std::size_t>(limb.part)];
+        glm::vec3 a = pose_.positions[from];
+        glm::vec3 b = pose_.positions[static_cast<std::size_t>(limb.to)];
+        if (limb.from == limb.to) a = b = a + pose_.rotations[from] * (limb.offset * scale);
+        out.capsule(a, b, limb.radius * radiusScale, surface);
+    }
+}
+
 void SkeletonRenderer::collect(DrawCollector& out, const glm::mat4& localToWorld) {
     placeBones(localToWorld);
     const float scale = uniformScale(localToWorld);
     if (scale <= 0.0f) return;
-    const float radiusScale = scale * std::max(thickness, 0.0f);
     std::array<Surface, 4> surfaces;
     for (std::size_t part = 0; part < surfaces.size(); ++part) {
         const MaterialId id = partMaterial(out.materials(), static_cast<LimbPart>(part));
@@ -125,14 +150,10 @@ void SkeletonRenderer::collect(DrawCollector& out, const glm::mat4& localToWorld
         surfaces[part].uvTransform = {m.textureScale, 0.0f, 0.0f};
         surfaces[part].transparent = m.transparent || surfaces[part].color.w < 0.999f;
     }
-    for (const Limb& limb : humanoidLimbs()) {
-        const auto from = static_cast<std::size_t>(limb.from);
-        const Surface& surface = surfaces[static_cast<std::size_t>(limb.part)];
-        glm::vec3 a = pose_.positions[from];
-        glm::vec3 b = pose_.positions[static_cast<std::size_t>(limb.to)];
-        if (limb.from == limb.to) a = b = a + pose_.rotations[from] * (limb.offset * scale);
-        out.capsule(a, b, limb.radius * radiusScale, surface);
-    }
+    if (crowd && out.list().quality.crowdDetail == FigureDetail::Simple)
+        collectLimbs(out, simpleHumanoidLimbs(), surfaces, scale);
+    else
+        collectLimbs(out, humanoidLimbs(), surfaces, scale);
     if (!faceMaterial.empty()) drawFace(out, scale);
     if (castShadow) out.blobShadow(pose_.positions[kHips], 0.42f * scale);
 }

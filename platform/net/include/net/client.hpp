@@ -13,6 +13,7 @@
 #include "net/clock.hpp"
 #include "net/connector.hpp"
 #include "net/object_handler.hpp"
+#include "net/service.hpp"
 #include "net/status.hpp"
 #include "net/subscription.hpp"
 #include "net/transport.hpp"
@@ -121,6 +122,12 @@ class Client {
     bool isMine(ViewId view) const;
     ActorNumber ownerOf(ViewId view) const;
     bool knowsView(ViewId view) const;
+
+    // --- Services of the server ---
+    // Calls one of the server's services, in the lobby or in a room; `done` gets its answer
+    // (see ServiceDone). At most kMaxPendingRequests calls wait at once (Busy beyond).
+    static constexpr std::size_t kMaxPendingRequests = 16;
+    Status request(std::string_view service, std::vector<Value> args, ServiceDone done);
 
     // --- Streams ---
     void setSerialisationRate(double perSecond);

@@ -9,6 +9,7 @@
 
 #include "net/clock.hpp"
 #include "net/limits.hpp"
+#include "net/service.hpp"
 #include "net/transport.hpp"
 
 namespace net {
@@ -61,6 +62,8 @@ struct ServerStats {
 struct ServerDependencies {
     std::shared_ptr<spdlog::logger> logger;
     const Clock* clock = nullptr;
+    // The services clients may call (ServiceRequest); none when empty. Must outlive the server.
+    const ServiceTable* services = nullptr;
 };
 
 // The room server: sessions, matchmaking by application id and game version, rooms with a

@@ -140,6 +140,19 @@ struct Stream {
 struct LoadScene {
     std::string scene{};
 };
+// Client -> server: a call of one of the server's services, in the lobby or in a room.
+struct ServiceRequest {
+    std::uint32_t id = 0;  // chosen by the client, echoed by the reply
+    std::string service{};
+    std::vector<Value> args{};
+};
+// Server -> client: the answer to the request of the same id.
+struct ServiceReply {
+    std::uint32_t id = 0;
+    bool ok = false;
+    std::string error{};
+    std::vector<Value> values{};
+};
 
 }  // namespace net::msg
 
@@ -150,7 +163,7 @@ using Message =
                  msg::CreateRoom, msg::JoinFailed, msg::LeaveRoom, msg::RoomJoined, msg::RoomLeft,
                  msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
-                 msg::LoadScene, msg::JoinRandomOrCreate>;
+                 msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply>;
 
 std::string_view messageName(const Message& message);
 

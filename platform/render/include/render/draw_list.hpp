@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "render/camera.hpp"
+#include "render/draw_quality.hpp"
 #include "render/lighting.hpp"
 #include "render/material.hpp"
 #include "render/mesh.hpp"
@@ -46,7 +47,8 @@ struct Surface {
     bool lit = true;
 };
 
-// What the main camera sees this frame, ready to draw: the camera, the light and the items.
+// What the main camera sees this frame, ready to draw: the camera, the light, what the
+// drawing may spend and the items.
 struct DrawList {
     CameraView view;
     glm::mat4 viewMatrix{1.0f};  // world to the drawing's eye space (right-handed, -Z forward)
@@ -54,6 +56,7 @@ struct DrawList {
     glm::mat4 viewProjection{1.0f};
     glm::vec3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
     Lighting lighting;
+    DrawQuality quality;  // the device's quality level when the list was built
     std::vector<DrawItem> items;
     int renderersSeen = 0;  // renderers that passed the view test
 
@@ -70,7 +73,8 @@ class DrawCollector {
     void mesh(MeshId mesh, const glm::mat4& model, const Surface& surface, float stretch = 0.0f);
     // A capsule of `radius` from a to b (a sphere when they meet).
     void capsule(const glm::vec3& a, const glm::vec3& b, float radius, const Surface& surface);
-    // A soft dark disc on the shadow ground below `position`, fading with height.
+    // A soft dark disc on the shadow ground below `position`, fading with height; nothing
+    // while the quality level has shadows off.
     void blobShadow(const glm::vec3& position, float radius);
     // A camera-facing square of side `size` centred on `position`.
     void billboard(const glm::vec3& position, float size, const glm::vec4& color,

@@ -22,7 +22,8 @@ namespace render {
 // cycle and a steady rate while emitting, particles flying out in a cone, falling, growing or
 // shrinking and fading over their life. Advanced once per frame with the scaled frame time
 // (ParticleSystem), so effects freeze while the time scale is 0. Each emitter draws its random
-// numbers from a generator of its own, never from the device's shared one.
+// numbers from a generator of its own, never from the device's shared one. The device's quality
+// level scales how many particles an effect emits and keeps (DrawQuality::particleBudget).
 class ParticleEmitter : public Renderer {
   public:
     // Scene data.
@@ -72,7 +73,11 @@ class ParticleEmitter : public Renderer {
         float age;
         float life;
     };
+    // A burst of `count` within the quality level's particle budget.
     void emit(int count);
+    // Adds up to `count` particles, as many as the budgeted cap leaves room for.
+    void spawn(int count);
+    float budget() const;
     glm::vec3 randomDirection();
 
     std::vector<Particle> particles_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class Animator;
 }
 
 namespace render {
+
+struct Surface;
 
 // World placements of a humanoid's bones, in anim::HumanoidBone order.
 struct HumanoidPose {
@@ -58,6 +61,8 @@ struct Limb {
 
 // The humanoid figure: chunky capsules along the bones, a round head.
 const std::array<Limb, 15>& humanoidLimbs();
+// The same figure in fewer pieces: one capsule per limb and for the body, and the head.
+const std::array<Limb, 6>& simpleHumanoidLimbs();
 
 // A humanoid drawn from its skeleton: capsules along the bones of the Animator on its object
 // (or an ancestor), or along the bodies of a pose source (a ragdoll) when one answers, so
@@ -75,6 +80,7 @@ class SkeletonRenderer : public Renderer {
     bool castShadow = true;
     std::string faceMaterial;  // the eyes' material; empty for a figure without a face
     bool eyesClosed = false;   // shut eyes are drawn as two short lines
+    bool crowd = false;  // one of many small figures: drawn simpler when the quality level asks
 
     void awake() override;
     void collect(DrawCollector& out, const glm::mat4& localToWorld) override;
@@ -83,6 +89,8 @@ class SkeletonRenderer : public Renderer {
     const HumanoidPose& lastPose() const { return pose_; }
 
   private:
+    void collectLimbs(DrawCollector& out, std::span<const Limb> limbs,
+                      std::span<const Surface> surfaces, float scale);
     void placeBones(const glm::mat4& localToWorld);
     void drawFace(DrawCollector& out, float scale);
     const anim::Animator* animator();
