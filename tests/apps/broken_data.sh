@@ -7,6 +7,7 @@
 #   check        --check-data over several broken files names each of them
 #   sound        --check-data over the shipped data finds nothing
 #   splash       a bad field in the splash scene, met at start
+#   loading      a bad field in the scene "Loading", met when the splash brings it in
 set -u
 brawl=$1
 data=$2
@@ -25,6 +26,7 @@ break_controller() { sed -i '0,/"length": 1.6/s//"length": 1e300/' "$copy/contro
 break_materials() { sed -i '0,/0.93,/s//"red",/' "$copy/materials.json"; }
 break_leaderboards() { sed -i 's/"maxScore": 503/"maxScore": "lots"/' "$copy/leaderboards.json"; }
 break_splash() { sed -i 's/"pushAppId": "[^"]*"/"pushAppId": 7/' "$copy/scenes/Splash.json"; }
+break_loading() { sed -i '0,/"bar": "Bar"/s//"bar": 5/' "$copy/scenes/Loading.json"; }
 break_text() { printf 'Esc\033ape\n\377\n' >> "$copy/text/Name.txt"; }
 
 # expect STATUS-KIND TEXT...: the run's exit status is zero or non-zero, and its error output
@@ -89,6 +91,11 @@ splash)
     break_splash
     run --headless --frames 10
     expect fails "scenes/Splash.json: objects[1].components[0] (splashScript).pushAppId"
+    ;;
+loading)
+    break_loading
+    run --headless
+    expect fails "scenes/Loading.json: objects[0].components[2] (Loading).bar"
     ;;
 *)
     echo "unknown case $case_name"
