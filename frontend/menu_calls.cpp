@@ -1,11 +1,11 @@
 #include "frontend/menu_calls.hpp"
 
 #include "frontend/music_controller.hpp"
-#include "services/app_analytics.hpp"
 #include "game_services/game_services.hpp"
 #include "match/game_modes.hpp"
 #include "match/leaderboard_config.hpp"
 #include "match/statics.hpp"
+#include "services/app_analytics.hpp"
 
 // The music player lives from the loading scene on; a menu opened without it (a test that
 // loads the menu scene alone) plays nothing.

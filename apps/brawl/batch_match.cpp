@@ -11,6 +11,8 @@
 #include "engine/device.hpp"
 #include "fighters/autoplay.hpp"
 #include "frame_steps.hpp"
+#include "frontend/database_manager.hpp"
+#include "frontend/menu_pilot.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/game_modes.hpp"
@@ -44,6 +46,8 @@ engine::DeviceSettings deviceSettings(const BatchMatchSettings& settings, std::u
 // that a batch plays every arena.
 void prepare(engine::Device& device, const BatchMatchSettings& settings, std::uint64_t seed) {
     selectGameMode(Statics::of(device), settings.mode);
+    prepareSettingsStore(device);  // so that the menu finds a store it need not reset
+    installMenuPilot(device, {.mode = settings.mode});
     store::SettingsStore& store = prefs(device);
     store.setString(settings_keys::kPlayerName, kBatchPilotName);
     store.setInt(settings_keys::kFirstMatchTutorialShown, 1);
@@ -57,6 +61,8 @@ void prepare(engine::Device& device, const BatchMatchSettings& settings, std::ui
 
 void prepareReplay(engine::Device& device, const Replay& replay) {
     selectGameMode(Statics::of(device), replay.mode);
+    prepareSettingsStore(device);
+    installMenuPilot(device, {.mode = replay.mode});
     applyReplaySettings(device, replay);
 }
 

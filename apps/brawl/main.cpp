@@ -18,9 +18,9 @@
 #include "engine/device.hpp"
 #include "engine/log.hpp"
 #include "fighters/autoplay.hpp"
+#include "frame_steps.hpp"
 #include "frontend/database_manager.hpp"
 #include "frontend/menu_pilot.hpp"
-#include "frame_steps.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
 #include "match/game_modes.hpp"
@@ -250,12 +250,9 @@ int main(int argc, char** argv) {
     engine::Device device(std::move(settings));
 
     setUpGameDevice(device, {logger, &network->clock(), &network->connector()});
-    if (options.replay.empty()) {
-        installStore(device, options, logger);
-        prepareSettingsStore(device);  // before this run writes settings of its own
-    } else {
-        applyReplaySettings(device, replay);
-    }
+    if (options.replay.empty()) installStore(device, options, logger);
+    prepareSettingsStore(device);  // before this run writes settings of its own
+    if (!options.replay.empty()) applyReplaySettings(device, replay);
     if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
     chooseQuality(device, options);
     selectGameMode(Statics::of(device), options.mode);

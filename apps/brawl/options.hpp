@@ -21,14 +21,14 @@ struct Options {
     std::string name;              // the player's nickname, kept in the settings store
     std::string report;            // write the match summary as JSON here
     bool autoplay = false;
-    std::string screenshot;  // draw --frames frames and write a PNG here
-    bool checkData = false;  // read every data file once, report the broken ones and stop
+    std::string screenshot;         // draw --frames frames and write a PNG here
+    bool checkData = false;         // read every data file once, report the broken ones and stop
     std::string adVideo = "ready";  // what the ad network has: ready, none, load-fails, show-fails
-    std::string analyticsFile;  // write the analytics events here as JSON lines
-    std::string record;      // write the solo match's seed, mode and input per frame here
-    std::string replay;      // play a recorded match back headless
-    bool overlay = false;    // the frame figures from the first frame (F1 toggles them)
-    int quality = -1;        // a quality level chosen by hand; -1: the menu's (or automatic) one
+    std::string analyticsFile;      // write the analytics events here as JSON lines
+    std::string record;             // write the solo match's seed, mode and input per frame here
+    std::string replay;             // play a recorded match back headless
+    bool overlay = false;           // the frame figures from the first frame (F1 toggles them)
+    int quality = -1;  // a quality level chosen by hand; -1: the menu's (or automatic) one
 
     std::string notification;  // a push notification opened at start
 };
