@@ -180,6 +180,11 @@ void MenuUI::AdUrl() {
     openLink(menu_links::kAdLink);
 }
 
+void MenuUI::ToggleFullScreen() {
+    bool& fullScreen = device().facts().fullScreen;
+    fullScreen = !fullScreen;
+}
+
 // ---- sign-in and the player's name
 
 void MenuUI::initiateSocial() {
@@ -267,6 +272,7 @@ void registerMenuUI(engine::Registry& registry) {
         .method("changeVibration", &MenuUI::changeVibration)
         .method("ShowMyLeaderboard", &MenuUI::ShowMyLeaderboard)
         .method("SisterGameAd", &MenuUI::SisterGameAd)
+        .method("ToggleFullScreen", &MenuUI::ToggleFullScreen)
         .method("AdUrl", &MenuUI::AdUrl)
         .method("ScoreSystem", &MenuUI::ScoreSystem)
         .method("initiateSocial", &MenuUI::initiateSocial)

@@ -48,6 +48,9 @@ class MenuUI : public engine::Component {
     void ShowMyLeaderboard();
     void SisterGameAd();
     void AdUrl();
+    // Asks the window to fill the screen or to stand as a window again; the desktop client
+    // follows the request and keeps the choice in the settings store.
+    void ToggleFullScreen();
 
     void ScoreSystem();
     void initiateSocial();

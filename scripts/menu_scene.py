@@ -110,6 +110,8 @@ def canvas():
         *mode_button("ClassicButton", "CLASSIC", "ClassicMode", "ClassicCount", 110),
         *mode_button("LastManButton", "LAST MAN", "LastManMode", "LastManCount", -10),
         *mode_button("ArenaButton", "ARENA", "ArenaMode", "ArenaCount", -130),
+        button("FullScreenButton", "FULL SCREEN", (1, 0), (-130, 170), (230, 50),
+               [_call("Menu", "ToggleFullScreen")], [0.45, 0.75, 0.4, 1], 22),
         button("SisterGameButton", "MORE GAMES", (1, 0), (-130, 110), (230, 50),
                [_call("Menu", "SisterGameAd")], [0.45, 0.75, 0.4, 1], 22),
         button("AdLinkButton", "NEWS", (1, 0), (-130, 50), (230, 50),

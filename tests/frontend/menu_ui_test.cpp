@@ -9,6 +9,7 @@
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "menu_lab.hpp"
+#include "ui/button.hpp"
 #include "ui/input_field.hpp"
 #include "ui/text.hpp"
 #include "ui/toggle.hpp"
@@ -234,6 +235,19 @@ TEST(MenuLinks, TheTwoLinkButtonsAskTheDeviceToOpenTheirLinks) {
     ASSERT_EQ(links.size(), 2u);
     EXPECT_TRUE(links[0].starts_with("https://"));
     EXPECT_NE(links[0], links[1]);
+}
+
+// The full-screen button asks the window to fill the screen, and to stand as a window again.
+TEST(MenuWindowMode, TheFullScreenButtonTogglesTheWindowsRequest) {
+    MenuDevice d;
+    d.open();
+    engine::GameObject* button = d.device.find("FullScreenButton");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->getComponent<ui::Button>(), nullptr);
+    button->getComponent<ui::Button>()->press();
+    EXPECT_TRUE(d.device.facts().fullScreen);
+    d.menu().ToggleFullScreen();
+    EXPECT_FALSE(d.device.facts().fullScreen);
 }
 
 TEST(MenuStart, TheSocialSdkIsInitialisedAndTheScreenViewRecordedOnEveryVisit) {
