@@ -240,9 +240,11 @@ def minion():
         comp("Rigidbody", isKinematic=True, useGravity=False),
         comp("SphereCollider", isTrigger=True, radius=0.7, center=[0, 0.9, 0]),
         # Minions keep apart from their neighbours without sampling velocities ahead of time:
-        # the crowd's costliest step, and many small followers do not need it.
+        # the crowd's costliest step, and many small followers do not need it. Their walks are
+        # short, after a point near them, so they keep to the corners of the path they found
+        # instead of shortcutting it with raycasts.
         comp("NavMeshAgent", speed=1.0, radius=0.2, height=0.9, acceleration=20.0,
-             angularSpeed=540.0, obstacleAvoidance=False),
+             angularSpeed=540.0, obstacleAvoidance=False, optimizePath=False),
         comp("Animator", controller="minion"),
         comp("MinionScript", animator="Minion", navMeshAgent="Minion", skin="Skin",
              waypoint="MinionMarker", hitEffect="MinionHitEffect", hp=5),

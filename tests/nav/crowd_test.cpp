@@ -40,22 +40,29 @@ class CrowdTest : public ::testing::Test {
     std::unique_ptr<Crowd> crowd;
 };
 
+// With or without shortcutting and replanning its path on the way.
 TEST_F(CrowdTest, AgentWalksAroundTheObstacleAndStopsAtTheDestination) {
-    const AgentId agent = add({-6.0f, 0.0f, 0.0f});
-    const glm::vec3 target{6.0f, 0.0f, 0.0f};
-    ASSERT_EQ(crowd->setDestination(agent, target), NavStatus::ok);
-    crowd->update(kFrame);
-    // The box sits on the straight line, so the path is longer than the 12 units between.
-    EXPECT_GT(crowd->remainingDistance(agent), 12.3f);
-    EXPECT_GT(glm::length(crowd->velocity(agent)), 0.0f);
+    for (const bool optimize : {true, false}) {
+        SCOPED_TRACE(optimize);
+        AgentParams params;
+        params.optimizePath = optimize;
+        const AgentId agent = add({-6.0f, 0.0f, 0.0f}, params);
+        const glm::vec3 target{6.0f, 0.0f, 0.0f};
+        ASSERT_EQ(crowd->setDestination(agent, target), NavStatus::ok);
+        crowd->update(kFrame);
+        // The box sits on the straight line, so the path is longer than the 12 units between.
+        EXPECT_GT(crowd->remainingDistance(agent), 12.3f);
+        EXPECT_GT(glm::length(crowd->velocity(agent)), 0.0f);
 
-    run(12.0f);
+        run(12.0f);
 
-    EXPECT_LT(horizontalDistance(crowd->position(agent), target), 0.15f);
-    EXPECT_LT(crowd->remainingDistance(agent), 0.15f);
-    EXPECT_LT(glm::length(crowd->velocity(agent)), 0.05f);
-    EXPECT_TRUE(crowd->hasDestination(agent));
-    EXPECT_TRUE(crowd->isOnMesh(agent));
+        EXPECT_LT(horizontalDistance(crowd->position(agent), target), 0.15f);
+        EXPECT_LT(crowd->remainingDistance(agent), 0.15f);
+        EXPECT_LT(glm::length(crowd->velocity(agent)), 0.05f);
+        EXPECT_TRUE(crowd->hasDestination(agent));
+        EXPECT_TRUE(crowd->isOnMesh(agent));
+        crowd->removeAgent(agent);
+    }
 }
 
 TEST_F(CrowdTest, StoppedAgentHoldsItsPlaceAndResumesItsPath) {

@@ -24,6 +24,7 @@ constexpr float kTouchMargin = 0.25f;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
                                        DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION;
+constexpr unsigned char kPathOptimizations = DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 
 glm::vec3 toVec(const float* v) {
     return {v[0], v[1], v[2]};
@@ -152,7 +153,9 @@ void Crowd::applyParams(const Slot& slot) {
     // reach a destination by the border instead of circling a little short of it. Idle agents
     // have no velocity to choose, and sampling one is the costliest part of the step.
     const bool sampling = p.obstacleAvoidance && !slot.arriving && !slot.idle;
-    params.updateFlags = sampling ? kUpdateFlags : kUpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE;
+    unsigned char flags = sampling ? kUpdateFlags : kUpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE;
+    if (!p.optimizePath) flags &= static_cast<unsigned char>(~kPathOptimizations);
+    params.updateFlags = flags;
     params.obstacleAvoidanceType =
         static_cast<unsigned char>(avoidanceBandForPriority(p.avoidancePriority));
     params.queryFilterType = 0;

@@ -60,6 +60,12 @@ void NavMeshAgent::setObstacleAvoidance(bool avoid) {
     pushParams();
 }
 
+void NavMeshAgent::setOptimizePath(bool optimize) {
+    if (optimizePath_ == optimize) return;
+    optimizePath_ = optimize;
+    pushParams();
+}
+
 void NavMeshAgent::setBaseOffset(float offset) {
     if (!std::isfinite(offset)) {
         device().log().error("NavMeshAgent on '{}': baseOffset {} refused", gameObject().name(),
@@ -140,6 +146,7 @@ AgentParams NavMeshAgent::params() const {
     params.avoidancePriority = avoidancePriority_.value;
     params.stoppingDistance = stoppingDistance_.value;
     params.obstacleAvoidance = obstacleAvoidance_;
+    params.optimizePath = optimizePath_;
     return params;
 }
 

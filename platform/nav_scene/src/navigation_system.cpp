@@ -184,7 +184,8 @@ void registerNavigationTypes(engine::Registry& registry) {
         .field("stoppingDistance", &NavMeshAgent::stoppingDistance_)
         .field("baseOffset", &NavMeshAgent::baseOffset_)
         .field("updateRotation", &NavMeshAgent::updateRotation_)
-        .field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance_);
+        .field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance_)
+        .field("optimizePath", &NavMeshAgent::optimizePath_);
 }
 
 NavigationSystem& installNavigation(engine::Device& device, NavigationSettings settings) {

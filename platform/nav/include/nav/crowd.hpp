@@ -38,6 +38,10 @@ struct AgentParams {
     // agent's cost. Without it the agent still keeps apart from its neighbours and is pushed out
     // of overlaps, which serves small followers in a crowd.
     bool obstacleAvoidance = true;
+    // Shortcuts the path where the agent can see further along it (a raycast every few frames)
+    // and replans its next stretch now and then. Without it the agent walks the corners of the
+    // path it found, which serves short walks after a nearby point.
+    bool optimizePath = true;
 };
 
 struct CrowdSettings {

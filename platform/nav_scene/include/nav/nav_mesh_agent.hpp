@@ -52,6 +52,10 @@ class NavMeshAgent : public engine::Component {
     // apart from them, which costs far less.
     bool obstacleAvoidance() const { return obstacleAvoidance_; }
     void setObstacleAvoidance(bool avoid);
+    // Shortcut and replan the path on the way (on by default); without, the agent keeps to the
+    // corners of the path it found, which is cheaper and serves short walks.
+    bool optimizePath() const { return optimizePath_; }
+    void setOptimizePath(bool optimize);
     bool updateRotation() const { return updateRotation_; }  // turn the object toward motion
     void setUpdateRotation(bool update) { updateRotation_ = update; }
 
@@ -102,6 +106,7 @@ class NavMeshAgent : public engine::Component {
     float baseOffset_ = 0.0f;
     bool updateRotation_ = true;
     bool obstacleAvoidance_ = true;
+    bool optimizePath_ = true;
 
     bool stopped_ = false;
     NavigationSystem* system_ = nullptr;  // the device's; it outlives every object
