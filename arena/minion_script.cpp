@@ -454,7 +454,12 @@ void MinionScript::setStopped(bool stopped) {
 }
 
 void MinionScript::setDestination(const glm::vec3& point) {
-    if (nav::NavMeshAgent* agent = navMeshAgent.get()) agent->setDestination(point);
+    nav::NavMeshAgent* agent = navMeshAgent.get();
+    if (!agent) return;
+    if (agent->hasPath() &&
+        glm::distance(flat(agent->destination()), flat(point)) < minion_rules::kRetargetDistance)
+        return;
+    agent->setDestination(point);
 }
 
 void MinionScript::setSpeedParameter(float speed) {
