@@ -3,7 +3,7 @@
 #include "frontend/item_change.hpp"
 #include "frontend/menu_ui.hpp"
 #include "match/launcher.hpp"
-#include "match/play_stand_in.hpp"
+#include "match/menu_play.hpp"
 #include "ui/button.hpp"
 
 namespace menu_buttons {

@@ -23,8 +23,8 @@
 #include "match/loader_anime.hpp"
 #include "match/loading.hpp"
 #include "match/match_watch.hpp"
+#include "match/menu_play.hpp"
 #include "match/minion_masters_sync.hpp"
-#include "match/play_stand_in.hpp"
 #include "match/player_name_input_field.hpp"
 #include "match/player_ui.hpp"
 #include "match/prefs.hpp"
@@ -56,7 +56,6 @@ void registerGameTypes(engine::Registry& registry) {
     registerUiTheme(registry);
     registerTargetIndicator(registry);
     registerPlayerNameInputField(registry);
-    registerPlayStandIn(registry);
     registerFrontEnd(registry);
     registry.add<MinionMastersSync>("MinionMastersSync");
     registerMinion(registry);

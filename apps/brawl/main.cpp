@@ -26,7 +26,7 @@
 #include "match/game_modes.hpp"
 #include "match/launcher.hpp"
 #include "match/match_record.hpp"
-#include "match/play_stand_in.hpp"
+#include "match/menu_play.hpp"
 #include "match/prefs.hpp"
 #include "match/scene_names.hpp"
 #include "match/settings_keys.hpp"

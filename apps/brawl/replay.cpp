@@ -12,7 +12,7 @@
 #include "match/game_modes.hpp"
 #include "match/input_keys.hpp"
 #include "match/match_record.hpp"
-#include "match/play_stand_in.hpp"
+#include "match/menu_play.hpp"
 #include "match/prefs.hpp"
 #include "match/settings_keys.hpp"
 #include "match/state_hash.hpp"

@@ -7,7 +7,7 @@
 #include "frontend/item_change.hpp"
 #include "frontend/menu_ui.hpp"
 #include "match/device_setup.hpp"
-#include "match/play_stand_in.hpp"
+#include "match/menu_play.hpp"
 #include "match/prefs.hpp"
 #include "net/clock.hpp"
 #include "net/memory_network.hpp"

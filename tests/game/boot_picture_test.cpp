@@ -26,12 +26,7 @@ struct Picture {
 
     // Opens the window and draws a first frame, which starts the GL driver's own machinery.
     bool open(GameDevice& d) {
-        desktop::WindowSettings window;
-        window.hidden = true;
-        window.logger = d.log.logger;
-        const desktop::SystemStartUp quiet;
-        if (!client.open(window).ok().isOk()) return false;
-        return take(d);
+        return openHiddenWindow(client, d.device, d.log.logger) && client.readFrame(rgba, size);
     }
     bool take(GameDevice& d) {
         if (!client.pumpEvents(d.device)) return false;

@@ -7,7 +7,7 @@
 #include "frontend/music_controller.hpp"
 #include "match/launcher.hpp"
 #include "match/match_record.hpp"
-#include "match/play_stand_in.hpp"
+#include "match/menu_play.hpp"
 #include "match/ui_text.hpp"
 #include "match_lab.hpp"
 #include "ui/canvas_group.hpp"
@@ -242,10 +242,9 @@ TEST(PlayerNameField, TheStoredNameIsKeptAndAnEmptyEditIsRefused) {
         const char* nickname;
         bool refused;
     };
-    for (const Case c :
-         {Case{"Ann", nullptr, "Ann", "Ann", false},
-          Case{nullptr, "Player7", "Player7", "Player7", false},
-          Case{"Ann", "", "", "Ann", true}}) {
+    for (const Case c : {Case{"Ann", nullptr, "Ann", "Ann", false},
+                         Case{nullptr, "Player7", "Player7", "Player7", false},
+                         Case{"Ann", "", "", "Ann", true}}) {
         SCOPED_TRACE(std::string(c.stored ? c.stored : "-") + " / " + (c.edit ? c.edit : "-"));
         MatchLab lab;
         GameDevice& d = lab.add("unused");

@@ -26,15 +26,7 @@ TEST(MatchPicture, ShowsTheArenaAndTheSevenFightersInTheirColours) {
     ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
 
     desktop::Client client;
-    desktop::WindowSettings window;
-    window.hidden = true;
-    window.logger = solo.log.logger;
-    {
-        const desktop::SystemStartUp quiet;
-        ASSERT_TRUE(client.open(window).ok());
-        ASSERT_TRUE(client.pumpEvents(solo.device));
-        client.draw(solo.device);
-    }
+    ASSERT_TRUE(openHiddenWindow(client, solo.device, solo.log.logger));
     // The follow camera stays with the local fighter; the picture is taken from the scene's
     // overview point, where every seat is in view.
     render::Camera* camera = render::Camera::main(solo.device);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "desktop/client.hpp"
 #include "desktop/display.hpp"
+#include "engine/device.hpp"
 #include "system_start_up.hpp"
 
 namespace game_testing {
@@ -32,6 +35,19 @@ inline int pixelsOfColour(const std::vector<std::uint8_t>& rgba, glm::vec4 colou
 inline bool displayShown() {
     const desktop::SystemStartUp quiet;
     return desktop::displayAvailable();
+}
+
+// Opens a hidden window for the device's pictures and draws a first frame, which starts the
+// GL driver's own machinery (quietly: the driver's start-up is not the test's business).
+inline bool openHiddenWindow(desktop::Client& client, engine::Device& device,
+                             std::shared_ptr<spdlog::logger> logger) {
+    desktop::WindowSettings window;
+    window.hidden = true;
+    window.logger = std::move(logger);
+    const desktop::SystemStartUp quiet;
+    if (!client.open(window).ok().isOk() || !client.pumpEvents(device)) return false;
+    client.draw(device);
+    return true;
 }
 
 }  // namespace game_testing

@@ -8,6 +8,7 @@
 #include "desktop/display.hpp"
 #include "fight_lab.hpp"
 #include "frontend/quality_levels.hpp"
+#include "picture_lab.hpp"
 #include "render/draw_quality.hpp"
 #include "system_start_up.hpp"
 #include "ui/rect_transform.hpp"
@@ -46,11 +47,6 @@ Inked inkIn(const std::vector<std::uint8_t>& rgba, glm::ivec2 size, const Screen
     return ink;
 }
 
-bool displayShown() {
-    const desktop::SystemStartUp quiet;
-    return desktop::displayAvailable();
-}
-
 TEST(PopPicture, TheWordShowsOnItsBadgeAboveTheFighterAndIsGoneAfter) {
     if (!displayShown()) GTEST_SKIP() << "no display";
     MatchLab lab;
@@ -66,15 +62,7 @@ TEST(PopPicture, TheWordShowsOnItsBadgeAboveTheFighterAndIsGoneAfter) {
     engine::GameObject& name = hud->transform().find("Top/Name")->gameObject();
 
     desktop::Client client;
-    desktop::WindowSettings window;
-    window.hidden = true;
-    window.logger = solo.log.logger;
-    {
-        const desktop::SystemStartUp quiet;
-        ASSERT_TRUE(client.open(window).ok());
-        ASSERT_TRUE(client.pumpEvents(solo.device));
-        client.draw(solo.device);
-    }
+    ASSERT_TRUE(openHiddenWindow(client, solo.device, solo.log.logger));
     std::vector<std::uint8_t> rgba;
     glm::ivec2 size{0};
     const auto draw = [&](int frames) {

@@ -1,4 +1,4 @@
-#include "match/play_stand_in.hpp"
+#include "match/menu_play.hpp"
 
 #include "match/launcher.hpp"
 #include "ui/button.hpp"
@@ -18,15 +18,4 @@ bool pressPlay(engine::Device& device) {
     else
         launcher->Connect();
     return launcher->state() != LauncherState::Idle;
-}
-
-void PlayStandIn::update() {
-    if (looked_) return;
-    looked_ = true;
-    int& remaining = MenuPlayPresses::of(device()).remaining;
-    if (remaining > 0 && pressPlay(device())) --remaining;
-}
-
-void registerPlayStandIn(engine::Registry& registry) {
-    registry.add<PlayStandIn>("PlayStandIn");
 }
