@@ -59,8 +59,9 @@ constexpr float kRoamRadius = 0.2f;
 constexpr float kOwnedRadius = 0.4f;
 constexpr int kOwnedPriority = 2;
 // A follower's slot moves a little every frame; a new destination closer than this to the one
-// being walked to changes nothing one could see, and finding it on the mesh costs a search.
-constexpr float kRetargetDistance = 0.05f;
+// being walked to changes nothing one could see (a follower stops well short of its slot, a
+// striker well short of its target), and finding it on the mesh costs a search.
+constexpr float kRetargetDistance = 0.2f;
 constexpr int kOwnedHp = 3;
 constexpr int kBlowDamage = 1;
 constexpr float kCaptureBonus = 1.0f;  // health and ceiling a first capture gives the master
