@@ -6,7 +6,6 @@
 #include "frontend/menu_calls.hpp"
 #include "frontend/menu_links.hpp"
 #include "game_services/game_services.hpp"
-#include "game_services/sign_in.hpp"
 #include "match/loading.hpp"
 #include "match/prefs.hpp"
 #include "match/settings_keys.hpp"
@@ -192,24 +191,22 @@ void MenuUI::initiateSocial() {
         offerGeneratedName();
         return;
     }
-    game_services::SignIn* signIn = game_services::findSignIn(device());
     game_services::GameServices* services = game_services::find(device());
-    if (signIn == nullptr || services == nullptr) {
+    if (services == nullptr) {
         device().log().warn("MenuUI: no game services on this device");
         onSignInResult(false);
         return;
     }
-    if (signIn->authenticated()) {
+    if (services->authenticated()) {
         services->activate();
         device().log().info("Already Signed in!");
         return;
     }
-    signIn->initialise(game_services::SignInConfig{});
-    signIn->setDebugLogging(true);
+    services->initialise({.debugLogging = true});
     services->activate();
     device().log().info("trying to log");
     const engine::Ref<MenuUI> self(this);
-    signIn->authenticate([self](bool success) {
+    services->signIn([self](bool success) {
         if (MenuUI* menu = self.get()) menu->onSignInResult(success);
     });
 }
@@ -222,8 +219,8 @@ void MenuUI::onSignInResult(bool success) {
     }
     store::SettingsStore& store = prefs(device());
     if (store.hasKey(keys::kPlayerName)) return;
-    game_services::SignIn* signIn = game_services::findSignIn(device());
-    const std::string name = signIn != nullptr ? signIn->userName() : std::string();
+    game_services::GameServices* services = game_services::find(device());
+    const std::string name = services != nullptr ? services->userName() : std::string();
     if (name.empty()) {
         offerGeneratedName();
         return;

@@ -72,6 +72,9 @@ void installLeaderboards(engine::Device& device) {
     auto local = std::make_shared<game_services::StoredLeaderboards>(
         [&device]() -> store::SettingsStore& { return prefs(device); }, device.logger());
     for (const auto& board : leaderboardConfig(device).boards) local->addBoard(board.id);
+    // No platform account behind this device: sign-in fails and the menu offers a generated
+    // name.
+    local->setSignInResult({.succeeds = false, .userName = {}});
     game_services::install(device, std::make_unique<game_services::RoomLeaderboards>(
                                        std::move(local),
                                        [&device]() -> net::Client* {
@@ -98,7 +101,6 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     installQualityLevels(device);
     registerGameTypes(device.registry());
     installLeaderboards(device);
-    installFrontEnd(device);
     ads::installStandInAds(device, {});
     push::install(device, std::make_unique<push::LocalPush>(device.logger()));
     installMatchWatch(device);

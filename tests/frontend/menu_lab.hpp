@@ -1,11 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
 #include "engine/device.hpp"
 #include "frontend/item_change.hpp"
 #include "frontend/menu_ui.hpp"
+#include "game_services/room_leaderboards.hpp"
 #include "match/device_setup.hpp"
 #include "match/menu_play.hpp"
 #include "match/prefs.hpp"
@@ -31,6 +34,15 @@ struct MenuDevice {
           device(settings(facts, seed, log.logger)) {
         setUpGameDevice(device, {log.logger, &clock, connector.get()});
         MenuPlayPresses::of(device).remaining = 0;  // the menu stays up until a test plays
+    }
+
+    // The device's game-services account: sign-in succeeds under this name; an empty name
+    // makes it fail.
+    void signInAs(const std::string& account) {
+        auto* services =
+            dynamic_cast<game_services::RoomLeaderboards*>(game_services::find(device));
+        ASSERT_NE(services, nullptr);
+        services->local().setSignInResult({.succeeds = !account.empty(), .userName = account});
     }
 
     static engine::DeviceSettings settings(const engine::DeviceFacts& facts, std::uint64_t seed,

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "frontend/menu_calls.hpp"
-#include "game_services/sign_in.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "menu_lab.hpp"
@@ -183,8 +182,7 @@ TEST(MenuSignIn, AStoredNameIsNeverReplacedAndAMissingOneIsSignedInOrGenerated) 
         engine::DeviceFacts facts;
         if (!c.online) facts.internet = engine::Reachability::NotReachable;
         MenuDevice d(facts);
-        game_services::installSignIn(
-            d.device, std::make_unique<game_services::LocalSignIn>(c.account, d.log.logger));
+        d.signInAs(c.account);
         d.store().setInt(keys::kDataVersion, 1);
         if (!c.storedBefore.empty()) d.store().setString(keys::kPlayerName, c.storedBefore);
         d.open();
@@ -206,8 +204,7 @@ TEST(MenuSignIn, AStoredNameIsNeverReplacedAndAMissingOneIsSignedInOrGenerated) 
 
 TEST(MenuSignIn, ALaterVisitFindsTheUserSignedInAndOnlyReactivatesTheClient) {
     MenuDevice d;
-    game_services::installSignIn(d.device,
-                                 std::make_unique<game_services::LocalSignIn>("Zoe", d.log.logger));
+    d.signInAs("Zoe");
     d.open();
     d.open();
     EXPECT_EQ(d.log.count("trying to log"), 1u);
