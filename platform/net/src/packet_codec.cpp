@@ -120,6 +120,20 @@ struct BodyWriter {
         out.string(m.error);
         writeValues(out, m.values);
     }
+    void operator()(const msg::SeatSecret& m) const {
+        out.string(m.secret);
+        out.varuint(m.windowMs);
+    }
+    void operator()(const msg::Rejoin& m) const {
+        out.string(m.room);
+        out.varint(m.actor);
+        out.string(m.secret);
+        out.varuint(m.received);
+    }
+    void operator()(const msg::Rejoined& m) const {
+        out.boolean(m.ok);
+        out.string(m.message);
+    }
 };
 
 struct BodyReader {
@@ -224,6 +238,11 @@ struct BodyReader {
         return in.varuint(m.id) && in.boolean(m.ok) && text(m.error) &&
                readValues(in, m.values, limits.values);
     }
+    bool operator()(msg::SeatSecret& m) const { return name(m.secret) && in.varuint(m.windowMs); }
+    bool operator()(msg::Rejoin& m) const {
+        return name(m.room) && in.varint(m.actor) && name(m.secret) && in.varuint(m.received);
+    }
+    bool operator()(msg::Rejoined& m) const { return in.boolean(m.ok) && text(m.message); }
 };
 
 // Message alternatives by kind byte, default-constructed.
@@ -286,7 +305,10 @@ std::string_view messageName(const Message& message) {
         "load scene",
         "join random or create",
         "service request",
-        "service reply"};
+        "service reply",
+        "seat secret",
+        "rejoin",
+        "rejoined"};
     return kNames[message.index()];
 }
 
