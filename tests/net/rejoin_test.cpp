@@ -128,6 +128,19 @@ TEST_F(Rejoin, AMemberCutOffForThirtySecondsLeavesWhenItsWindowEnds) {
     EXPECT_TRUE(b->bridge.objects.empty());
 }
 
+// The game may leave the room while the seat is not back yet (a knocked-out player's leave):
+// the leave waits for the seat and goes out once it is back.
+TEST_F(Rejoin, LeavingWhileReconnectingLeavesOnceTheSeatIsBack) {
+    lab.network.cut("b", true);
+    ASSERT_TRUE(lab.runUntil([&] { return b->client.isReconnecting(); }));
+    ASSERT_EQ(b->client.leaveRoom(), Status::Ok);
+    lab.network.cut("b", false);
+    ASSERT_TRUE(lab.runUntil([&] { return b->events.saw("left"); }));
+    EXPECT_TRUE(b->client.isInLobby());
+    EXPECT_TRUE(lab.runUntil([&] { return a->events.saw("player left 2"); }, seconds(1)));
+    EXPECT_FALSE(b->events.saw("disconnected Timeout"));
+}
+
 TEST_F(Rejoin, AGoodbyeIsNoDrop) {
     b->client.disconnect();
     ASSERT_TRUE(lab.runUntil([&] { return a->events.saw("player left 2"); }, seconds(1)));

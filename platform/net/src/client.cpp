@@ -493,6 +493,8 @@ class Client::Core final : public ClientTransportHandler {
         TimePoint deadline{};
         TimePoint nextAttempt{};
         DisconnectCause cause = DisconnectCause::Timeout;
+        // Made when the link dropped: the game may leave the room meanwhile.
+        msg::Rejoin rejoin{};
     };
     Reconnect reconnect_;
     Duration serialisationInterval_ = std::chrono::milliseconds(100);
@@ -573,7 +575,8 @@ class Client::Core final : public ClientTransportHandler {
         if (cause != DisconnectCause::Timeout || phase_ != Phase::InRoom || !ticket_.usable())
             return false;
         const TimePoint now = clock_.now();
-        reconnect_ = Reconnect{true, now + ticket_.window(), now, cause};
+        reconnect_ =
+            Reconnect{true, now + ticket_.window(), now, cause, ticket_.rejoin(room_.name, actor_)};
         dropAttempt();
         log_->warn("connection to room '{}' lost: reconnecting for up to {} ms",
                    escaped(room_.name),
@@ -608,24 +611,26 @@ class Client::Core final : public ClientTransportHandler {
         WireWriter out(scratch_);
         encodeMessage(out, msg::Hello{msg::kProtocolVersion, settings_.appId, settings_.gameVersion,
                                       nickname_});
-        encodeMessage(out, ticket_.rejoin(room_.name, actor_));
+        encodeMessage(out, reconnect_.rejoin);
         transport_->send(Channel::Reliable, scratch_);
     }
 
     void onRejoined(const msg::Rejoined& m) {
         if (!reconnect_.active) return;
         if (!m.ok) return giveUpSeat(fmt::format("the server refused: {}", escaped(m.message)));
+        log_->info("rejoined room '{}' as actor {}", escaped(reconnect_.rejoin.room),
+                   reconnect_.rejoin.actor);
         reconnect_ = {};
         // Whatever others last heard of this client's views may be lost: they get them anew.
         for (auto& [id, entry] : views_.views()) entry.resendInFull();
         nextSerialisation_ = clock_.now();
-        log_->info("rejoined room '{}' as actor {}", escaped(room_.name), actor_);
         listeners_->notify([](ClientListener& l) { l.onRejoinedRoom(); });
     }
 
     // The room is lost after all: the disconnection is reported as it would have been at once.
     void giveUpSeat(const std::string& why) {
-        log_->warn("could not take the seat in room '{}' back: {}", escaped(room_.name), why);
+        log_->warn("could not take the seat in room '{}' back: {}", escaped(reconnect_.rejoin.room),
+                   why);
         const DisconnectCause cause = reconnect_.cause;
         releaseTransport();
         endLink(cause);
