@@ -74,7 +74,7 @@ void ReconnectNotice::hide() {
     banner_ = {};
 }
 
-// A panel with one title line, dressed by the theme; it lets touches through.
+// A panel with one line, dressed as the wait for players is; it lets touches through.
 engine::GameObject* ReconnectNotice::makeBanner(engine::GameObject& canvas) {
     const UiTheme& theme = device_.state<UiTheme>();
     engine::GameObject& banner = device_.createObject("Reconnecting", &canvas.transform());
@@ -88,7 +88,7 @@ engine::GameObject* ReconnectNotice::makeBanner(engine::GameObject& canvas) {
     text.text = kText;
     text.alignment = ui::TextAnchor::MiddleCenter;
     text.raycastTarget = false;
-    theme.apply("title", line);
+    theme.apply("heading", line);
     return &banner;
 }
 
