@@ -27,15 +27,7 @@ fail() {
     exit 1
 }
 
-# wait_for FILE TEXT SECONDS
-wait_for() {
-    i=0
-    while ! grep -q "$2" "$1" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -gt $(($3 * 10)) ] && return 1
-        sleep 0.1
-    done
-}
+. "$here/wait_for.sh"
 
 "$server" --port "$port" --no-leaderboards > "$work/server.log" 2>&1 &
 server_pid=$!
@@ -59,7 +51,7 @@ play Ben "$relay_port"
 ben_pid=$!
 
 wait_for "$work/relay.log" "link cut" 40 || fail "the relay never cut the link"
-echo "relay: Ben's link is cut for 5 s"
+grep "link cut" "$work/relay.log"
 wait_for "$work/server.log" "'Ben' is away" 15 || fail "the server never saw Ben's link drop"
 grep "'Ben' is away" "$work/server.log" | tail -n 1
 wait_for "$work/Ben.log" "Reconnecting" 15 || fail "Ben never said Reconnecting…"
@@ -73,6 +65,7 @@ wait $ann_pid
 ann_status=$?
 [ "$ben_status" = 0 ] || fail "Ben's run ended with status $ben_status"
 [ "$ann_status" = 0 ] || fail "Ann's run ended with status $ann_status"
+grep "link back" "$work/relay.log"
 grep -m 1 "rejoined room" "$work/Ben.log" || fail "Ben's client never rejoined"
 grep -m 1 "Back in the match with fighter" "$work/Ben.log" || fail "Ben has no fighter back"
 grep -q "OnPlayerLeftRoom() Ben" "$work/Ann.log" && fail "Ann saw Ben leave"

@@ -12,6 +12,11 @@ import sys
 import time
 
 
+def stamp():
+    now = time.time()
+    return time.strftime("%H:%M:%S", time.localtime(now)) + f".{int(now * 1000) % 1000:03d}"
+
+
 def seconds(text, what):
     try:
         value = float(text)
@@ -70,10 +75,10 @@ def main():
         now_cut = cut_now()
         if now_cut and state == "forwarding":
             state = "cut"
-            print(f"relay: link cut for {cut_for:g} s", flush=True)
+            print(f"[{stamp()}] relay: link cut for {cut_for:g} s", flush=True)
         elif not now_cut and state == "cut":
             state = "forwarding"
-            print("relay: link back", flush=True)
+            print(f"[{stamp()}] relay: link back", flush=True)
 
 
 if __name__ == "__main__":

@@ -44,18 +44,11 @@ TEST(ReconnectPicture, TheBannerShowsOverTheMatchWhileTheLinkIsCut) {
     GameDevice& second = lab.add("Second", 2);
     ASSERT_TRUE(lab.startTwoHumans(first, second));
 
-    desktop::Client client;
-    ASSERT_TRUE(openHiddenWindow(client, second.device, second.log.logger));
-    std::vector<std::uint8_t> rgba;
-    glm::ivec2 size{0};
-    const auto draw = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            lab.frame();
-            ASSERT_TRUE(client.pumpEvents(second.device));
-            client.draw(second.device);
-        }
-        ASSERT_TRUE(client.readFrame(rgba, size));
-    };
+    DevicePicture picture{second.device};
+    ASSERT_TRUE(picture.open(second.log.logger));
+    const std::vector<std::uint8_t>& rgba = picture.rgba;
+    const glm::ivec2& size = picture.size;
+    const auto draw = [&](int frames) { ASSERT_TRUE(picture.draw(lab, frames)); };
 
     lab.network.cut("Second", true);
     ASSERT_TRUE(lab.runUntil([&] { return second.client().isReconnecting(); }, 4 * 60));

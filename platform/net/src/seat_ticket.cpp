@@ -1,8 +1,13 @@
 #include "seat_ticket.hpp"
 
+#include <algorithm>
+
 namespace net {
 
 namespace {
+
+// However long a server says it keeps a seat, a client does not try for longer.
+constexpr Duration kLongestWindow = std::chrono::minutes(2);
 
 // What the server sends around a seat rather than to it: not numbered.
 bool outsideTheSeat(const Message& m) {
@@ -18,7 +23,7 @@ void SeatTicket::onReceived(const Message& message) {
         counting_ = true;
     } else if (const auto* secret = std::get_if<msg::SeatSecret>(&message)) {
         secret_ = secret->secret;
-        window_ = std::chrono::milliseconds(secret->windowMs);
+        window_ = std::min<Duration>(std::chrono::milliseconds(secret->windowMs), kLongestWindow);
     } else if (std::holds_alternative<msg::RoomLeft>(message)) {
         clear();
     } else if (counting_ && !outsideTheSeat(message)) {
