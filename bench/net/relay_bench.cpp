@@ -7,6 +7,8 @@
 // and UDP/IP headers), latency from the sender's write to the receiver's handler (p50, p99),
 // the server thread's CPU time and anything lost. The default run is short; --rooms 1000
 // --seconds 30 is the full-size one, --plain the relay without coalescing for comparison.
+#include <pthread.h>
+#include <sched.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,7 +54,25 @@ struct BenchOptions {
     double rate = 10.0;
     int tickMs = 2;
     int clientThreads = 1;
+    int serverCpu = -1;
+    bool phased = true;
+    double holdMs = 3.0;  // the one core the server thread runs on; -1: wherever
 };
+
+// Keeps the calling thread on `cpu`, or off it when `exclude`; -1 leaves it free.
+void pinThisThread(int cpu, bool exclude) {
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (exclude) {
+        sched_getaffinity(0, sizeof(set), &set);
+        CPU_CLR(cpu, &set);
+    } else {
+        CPU_SET(cpu, &set);
+    }
+    if (pthread_setaffinity_np(pthread_self(), sizeof(set), &set) != 0)
+        std::fprintf(stderr, "relay bench: cannot pin a thread to CPU %d\n", cpu);
+}
 
 double cpuSeconds(clockid_t clock) {
     timespec t{};
@@ -217,9 +237,12 @@ class ServerThread {
     };
 
     ServerThread(net::ServerTransport& transport, net::ServerConfig config,
-                 std::shared_ptr<spdlog::logger> log)
+                 std::shared_ptr<spdlog::logger> log, int cpu)
         : transport_(transport), server_(transport, config, net::ServerDependencies{log, &clock_}) {
-        thread_ = std::jthread([this](std::stop_token stop) { loop(stop); });
+        thread_ = std::jthread([this, cpu](std::stop_token stop) {
+            pinThisThread(cpu, false);
+            loop(stop);
+        });
     }
 
     Sample sample() {
@@ -364,6 +387,7 @@ class ClientThread {
     }
 
     void loop() {
+        pinThisThread(options_.serverCpu, true);
         Phase done = Phase::Connect;
         bool first = true;
         bool opened = false;
@@ -471,7 +495,7 @@ std::vector<std::string> withoutBenchmarkFlags(int argc, char** argv) {
 
 bool parse(int argc, char** argv, BenchOptions& o) {
     CLI::App app{"bench_net_relay: room server relay throughput and latency over loopback"};
-    app.add_option("--rooms", o.rooms, "Rooms of four clients")->check(CLI::Range(1, 1000));
+    app.add_option("--rooms", o.rooms, "Rooms of four clients")->check(CLI::Range(1, 5000));
     app.add_option("--seconds", o.seconds, "Seconds measured")->check(CLI::Range(1.0, 3600.0));
     app.add_option("--warmup", o.warmup, "Seconds before measuring")->check(CLI::Range(0.0, 60.0));
     app.add_flag("--plain", o.plain, "Forward every message as a datagram of its own");
@@ -483,6 +507,15 @@ bool parse(int argc, char** argv, BenchOptions& o) {
     app.add_option("--client-threads", o.clientThreads,
                    "Threads the clients are shared among, each with its own ENet host")
         ->check(CLI::Range(1, 64));
+    app.add_flag("!--unphased", o.phased,
+                 "Rooms keep no cadence: members tick on phases of their own, records leave "
+                 "the server at the next step");
+    app.add_option("--hold-ms", o.holdMs,
+                   "Milliseconds a room's records wait at most for the rest of its tick")
+        ->check(CLI::Range(0.0, 50.0));
+    app.add_option("--server-cpu", o.serverCpu,
+                   "The one CPU the server thread runs on (the clients keep off it); -1: any")
+        ->check(CLI::Range(-1, 1023));
     try {
         app.parse(withoutBenchmarkFlags(argc, argv));
     } catch (const CLI::ParseError& e) {
@@ -497,6 +530,13 @@ double percentile(std::vector<std::int32_t>& samples, double p) {
     std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(k),
                      samples.end());
     return samples[k] / 1000.0;
+}
+
+std::string modeName(const BenchOptions& o) {
+    if (o.plain) return "plain forwarding";
+    if (!o.phased) return "coalesced, unphased";
+    return "coalesced, rooms phased, records held up to " + std::to_string(o.holdMs).substr(0, 4) +
+           " ms";
 }
 
 double maxMs(const std::vector<std::int32_t>& samples) {
@@ -519,6 +559,11 @@ int main(int argc, char** argv) {
     config.limits.maxPeersPerAddress = 0;  // every client comes from loopback
     config.tick = std::chrono::milliseconds(options.tickMs);
     config.coalesce = !options.plain;
+    config.streamPeriod = options.phased ? std::chrono::duration_cast<net::Duration>(
+                                               std::chrono::duration<double>(1.0 / options.rate))
+                                         : net::Duration{0};
+    config.streamHold = std::chrono::duration_cast<net::Duration>(
+        std::chrono::duration<double, std::milli>(options.holdMs));
     net::EnetServerOptions transportOptions;
     transportOptions.maxPeers = net::peerTableFor(config.limits.maxClients);
     auto transport = net::EnetServerTransport::create(transportOptions, log);
@@ -526,7 +571,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "relay bench: no server socket\n");
         return 1;
     }
-    ServerThread server(**transport, config, log);
+    ServerThread server(**transport, config, log, options.serverCpu);
 
     Window window;
     std::atomic<Phase> phase{Phase::Connect};
@@ -616,8 +661,8 @@ int main(int argc, char** argv) {
     std::printf(
         "relay: %d rooms, %d clients on %zu thread(s), %s, %.0f records/s per client, "
         "bursts of %d RPCs a second, server tick %d ms, %.1f s measured\n",
-        options.rooms, clients, threads.size(), options.plain ? "plain forwarding" : "coalesced",
-        options.rate, options.burst, options.tickMs, s);
+        options.rooms, clients, threads.size(), modeName(options).c_str(), options.rate,
+        options.burst, options.tickMs, s);
     std::printf(
         "  messages: %.0f/s in, %.0f/s relayed out, in %.0f datagrams/s from the server\n",
         static_cast<double>(after.server.messagesIn - before.server.messagesIn) / s,
