@@ -56,7 +56,9 @@ struct BenchOptions {
     int clientThreads = 1;
     int serverCpu = -1;
     bool phased = true;
-    double holdMs = 3.0;  // the one core the server thread runs on; -1: wherever
+    double holdMs = 3.0;
+    int hosts = 0;  // ENet hosts the server shares its port among; 0: as few as hold the clients //
+                    // the one core the server thread runs on; -1: wherever
 };
 
 // Keeps the calling thread on `cpu`, or off it when `exclude`; -1 leaves it free.
@@ -513,6 +515,10 @@ bool parse(int argc, char** argv, BenchOptions& o) {
     app.add_option("--hold-ms", o.holdMs,
                    "Milliseconds a room's records wait at most for the rest of its tick")
         ->check(CLI::Range(0.0, 50.0));
+    app.add_option("--hosts", o.hosts,
+                   "ENet hosts the server shares its port among (0: as few "
+                   "as hold the clients)")
+        ->check(CLI::Range(0, 64));
     app.add_option("--server-cpu", o.serverCpu,
                    "The one CPU the server thread runs on (the clients keep off it); -1: any")
         ->check(CLI::Range(-1, 1023));
@@ -566,6 +572,7 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(options.holdMs));
     net::EnetServerOptions transportOptions;
     transportOptions.maxPeers = net::peerTableFor(config.limits.maxClients);
+    transportOptions.hosts = static_cast<std::size_t>(options.hosts);
     auto transport = net::EnetServerTransport::create(transportOptions, log);
     if (!transport) {
         std::fprintf(stderr, "relay bench: no server socket\n");
