@@ -1,14 +1,18 @@
 // Relay throughput and latency of the room server over loopback UDP: rooms of four clients,
 // each streaming its fighter's transform and record at 10 Hz and sending a burst of RPCs once
 // a second; the master of each room also streams the minion registry. The server runs on a
-// thread of its own; the clients share one ENet host in the main thread (see EnetSwarm).
+// thread of its own (on one CPU with --server-cpu), over as many ENet hosts sharing its port
+// as its clients need; the clients share a few ENet hosts on client threads (see EnetSwarm)
+// and align their ticks to their room's phase as every client does.
 //
 // Prints messages per second, bytes received per client per second (payload, and with ENet's
 // and UDP/IP headers), latency from the sender's write to the receiver's handler (p50, p99),
 // the server thread's CPU time and anything lost. The default run is short; --rooms 1000
-// --seconds 30 is the full-size one, --plain the relay without coalescing for comparison.
+// --seconds 30 is the full-size one, --unphased the relay without the rooms' phase and
+// --plain the relay without coalescing, for comparison.
 #include <pthread.h>
 #include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -338,8 +342,8 @@ class ClientThread {
         return (firstClient_ + static_cast<int>(i)) % kMembersPerRoom == 0;
     }
 
-    // A client's serialisation ticks keep the phase of the moment it joined: requests spread
-    // over one tick give every client a phase of its own, as players have.
+    // Requests spread over one tick, as players' are; without the rooms' phase each client's
+    // serialisation ticks keep the phase of the moment it joined.
     void schedule(Phase phase) {
         due_.clear();
         const auto now = Clock::now();
@@ -612,8 +616,8 @@ int main(int argc, char** argv) {
         return true;
     };
     // After thousands of connections the server is busy for a while; requests made meanwhile
-    // would all be answered at once, and the clients' ticks, which keep the phase of their
-    // joining, would beat together.
+    // would all be answered at once, and the clients' ticks, which without the rooms' phase
+    // keep the phase of their joining, would beat together.
     const auto settle = [] { std::this_thread::sleep_for(std::chrono::seconds(1)); };
     bool ready = waitFor([&] { return total(&ClientThread::inLobby) == clients; }, "connecting");
     if (ready) {
@@ -689,6 +693,11 @@ int main(int argc, char** argv) {
         "%.2f ms, p99 %.2f ms, max %.2f ms\n",
         serverCpu * 100, processCpu / s * 100, percentile(after.stepUs, 0.5),
         percentile(after.stepUs, 0.99), maxMs(after.stepUs));
+    // What a core would carry if the cost per client held: a figure that a busy machine
+    // disturbs less than the latencies.
+    std::printf(
+        "  server cost: %.1f%% of a core per 1,000 clients; one core at this cost: %.0f clients\n",
+        serverCpu * 100 * 1000 / clients, clients / std::max(serverCpu, 1e-6));
     std::printf(
         "  client threads (the benchmark's own cost, inside the latency): a loop over "
         "their clients takes p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",

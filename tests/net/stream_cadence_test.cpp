@@ -162,5 +162,38 @@ INSTANTIATE_TEST_SUITE_P(Cadence, Hold,
                                       milliseconds(20) - kLabStep, milliseconds(20) + kLabStep}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Packets `to` receives in one second of the lab.
+std::uint64_t packetsInASecond(RoomLab& lab, Device& to) {
+    const std::uint64_t before = to.client.traffic().packetsReceived;
+    lab.run(milliseconds(1000));
+    return to.client.traffic().packetsReceived - before;
+}
+
+TEST(Cadence, AMemberThatHeardThePhaseLateIsBroughtBackInStep) {
+    ServerConfig config = withCadence(milliseconds(100));
+    config.rephaseInterval = std::chrono::seconds(3);
+    RoomLab lab(config);
+    Device& a = lab.connected("a");
+    Device& b = lab.connected("b");
+    Device& c = lab.connected("c");
+    lab.gather(a, {&b});
+    // c's messages wait while it loads, so it hears the room's phase 130 ms late.
+    c.client.setMessageQueueRunning(false);
+    c.client.joinRandomRoom();
+    lab.run(milliseconds(130));
+    c.client.setMessageQueueRunning(true);
+    ASSERT_TRUE(lab.runUntil([&] { return c.client.isInRoom(); }));
+    for (Device* d : {&a, &b, &c}) {
+        auto spawned = d->client.spawn({.templateName = "Fighter"});
+        ASSERT_TRUE(spawned.ok());
+        d->bridge.counters[spawned->root()] = 1;
+    }
+    lab.run(milliseconds(300));
+    EXPECT_GE(packetsInASecond(lab, a), 18U);  // b's tick and c's apart
+
+    lab.run(std::chrono::seconds(3));
+    EXPECT_LE(packetsInASecond(lab, a), 11U);  // one tick again
+}
+
 }  // namespace
 }  // namespace net::testing
