@@ -61,6 +61,13 @@ std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out)
                    "holds 4,095); 0: as few as hold --max-clients")
         ->check(CLI::Range(std::size_t{0}, net::kMaxEnetHosts))
         ->capture_default_str();
+    int streamPhaseMs = 0;
+    app.add_option("--stream-phase-ms", streamPhaseMs,
+                   "Rooms stream on a phase of their own with this period (the clients' "
+                   "serialisation interval, 100), a member getting the room's tick in one "
+                   "datagram; 0: off")
+        ->check(CLI::Range(0, 1000))
+        ->capture_default_str();
     int tickMs = 2;
     app.add_option("--tick-ms", tickMs, "Milliseconds between server steps")
         ->check(CLI::Range(1, 100))
@@ -86,6 +93,7 @@ std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out)
         return app.exit(e);
     }
     out.config.tick = std::chrono::milliseconds(tickMs);
+    out.config.streamPeriod = std::chrono::milliseconds(streamPhaseMs);
     out.config.statsInterval = std::chrono::seconds(out.statsSeconds);
     return std::nullopt;
 }
