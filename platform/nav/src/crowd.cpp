@@ -274,7 +274,11 @@ NavStatus Crowd::setDestination(AgentId id, glm::vec3 target) {
     Slot* slot = find(id);
     if (slot == nullptr) return NavStatus::invalidAgent;
     if (!isOnMesh(id)) return NavStatus::agentNotOnMesh;
-    const NearestPoint ground = mesh_->nearestPoint(target, settings_.searchExtents);
+    // A destination that moves a little each time mostly stays over the polygon it was on.
+    const NearestPoint ground =
+        slot->hasDestination
+            ? mesh_->nearestPointFrom(slot->destinationPolygon, target, settings_.searchExtents)
+            : mesh_->nearestPoint(target, settings_.searchExtents);
     if (ground.status != NavStatus::ok) return ground.status;
     if (slideTarget(*slot, ground)) return NavStatus::ok;
     slot->destination = ground.point;
