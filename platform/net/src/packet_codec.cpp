@@ -120,6 +120,7 @@ struct BodyWriter {
         out.string(m.error);
         writeValues(out, m.values);
     }
+    void operator()(const msg::StreamPhase& m) const { out.varuint(m.delayUs); }
     void operator()(const msg::SeatSecret& m) const {
         out.string(m.secret);
         out.varuint(m.windowMs);
@@ -238,6 +239,7 @@ struct BodyReader {
         return in.varuint(m.id) && in.boolean(m.ok) && text(m.error) &&
                readValues(in, m.values, limits.values);
     }
+    bool operator()(msg::StreamPhase& m) const { return in.varuint(m.delayUs); }
     bool operator()(msg::SeatSecret& m) const { return name(m.secret) && in.varuint(m.windowMs); }
     bool operator()(msg::Rejoin& m) const {
         return name(m.room) && in.varint(m.actor) && name(m.secret) && in.varuint(m.received);
@@ -306,6 +308,7 @@ std::string_view messageName(const Message& message) {
         "join random or create",
         "service request",
         "service reply",
+        "stream phase",
         "seat secret",
         "rejoin",
         "rejoined"};

@@ -12,7 +12,8 @@ constexpr Duration kLongestWindow = std::chrono::minutes(2);
 // What the server sends around a seat rather than to it: not numbered.
 bool outsideTheSeat(const Message& m) {
     return std::holds_alternative<msg::Welcome>(m) || std::holds_alternative<msg::Refused>(m) ||
-           std::holds_alternative<msg::Rejoined>(m) || std::holds_alternative<msg::Stream>(m);
+           std::holds_alternative<msg::Rejoined>(m) || std::holds_alternative<msg::Stream>(m) ||
+           std::holds_alternative<msg::StreamPhase>(m);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "outbox.hpp"
 #include "room_directory.hpp"
 #include "seat_secret.hpp"
+#include "stream_cadence.hpp"
 
 namespace net {
 
@@ -102,6 +103,7 @@ class Server::Core final : public ServerTransportHandler {
         expireAwaySeats();
         dropSilentNewcomers();
         logTurnedAwayWhenDue();
+        rephaseWhenDue();
         flushOutboxes();
         transport_.flush();
         logStatsWhenDue();
@@ -417,6 +419,7 @@ class Server::Core final : public ServerTransportHandler {
         scratch_.push_back(kindOf<msg::Stream>());
         scratch_.insert(scratch_.end(), body.begin(), body.end());
         broadcastBytes(*room, Channel::Unreliable, scratch_, session.actor);
+        cadence_.relayed(*room, session.actor, clock_.now());
     }
 
     void onLoadScene(Session& session, const msg::LoadScene& m) {
@@ -460,6 +463,7 @@ class Server::Core final : public ServerTransportHandler {
         }
         send(session, Channel::Reliable, joined);
         openSeat(session);
+        tellPhase(session, room);
         for (const ViewId root : room.objectOrder()) {
             deliver(session, Channel::Reliable, room.object(root)->spawnMessage);
         }
@@ -490,6 +494,7 @@ class Server::Core final : public ServerTransportHandler {
         room.removeObjectsOf(actor);
         if (room.empty()) {
             lifecycle(spdlog::level::info, fmt::format("room '{}' closed", escaped(room.name())));
+            cadence_.forget(room);
             rooms_.remove(room);
             return;
         }
@@ -527,7 +532,13 @@ class Server::Core final : public ServerTransportHandler {
         session.seatSecret.clear();
     }
 
+    // The stream phase is a hint for one connection's timing, not part of the seat's story.
+    static bool numberedForSeat(std::span<const std::uint8_t> bytes) {
+        return !bytes.empty() && bytes[0] != kindOf<msg::StreamPhase>();
+    }
+
     void logForSeat(Session& session, std::span<const std::uint8_t> bytes) {
+        if (!numberedForSeat(bytes)) return;
         const TimePoint now = clock_.now();
         session.seatLog.append(bytes, now);
         session.seatLog.forgetBefore(now - config_.limits.heldHorizon);
@@ -637,6 +648,7 @@ class Server::Core final : public ServerTransportHandler {
                               seat.log.next() - received));
         session.seatLog = std::move(seat.log);
         session.seatLogged = true;
+        tellPhase(session, room);
         announceMaster(room, hadMaster);
     }
 
@@ -738,7 +750,8 @@ class Server::Core final : public ServerTransportHandler {
         for (const auto& [actor, peer] : room.members()) {
             if (actor == except) continue;
             if (room.isAway(actor)) {
-                if (channel == Channel::Reliable) away_.hold(room, actor, bytes, clock_.now());
+                if (channel == Channel::Reliable && numberedForSeat(bytes))
+                    away_.hold(room, actor, bytes, clock_.now());
                 continue;
             }
             auto it = sessions_.find(peer);
@@ -762,14 +775,42 @@ class Server::Core final : public ServerTransportHandler {
 
     PeerSender sendTo(PeerId peer) { return PeerSender{transport_, peer}; }
 
+    // Records of a room whose tick is not all in yet wait, unless reliable messages go to
+    // the same member now.
     void flushOutboxes() {
+        const TimePoint now = clock_.now();
+        std::size_t kept = 0;
         for (const PeerId peer : dirty_) {
             auto it = sessions_.find(peer);
             if (it == sessions_.end()) continue;
-            stats_.packetsOut += it->second.outbox.flush(sendTo(peer));
-            it->second.dirty = false;
+            Session& session = it->second;
+            if (!session.outbox.holdsReliable() && session.room != nullptr &&
+                cadence_.holding(*session.room, now)) {
+                dirty_[kept++] = peer;
+                continue;
+            }
+            stats_.packetsOut += session.outbox.flush(sendTo(peer));
+            session.dirty = false;
         }
-        dirty_.clear();
+        dirty_.resize(kept);
+        cadence_.releaseDue(now);
+    }
+
+    void tellPhase(Session& session, const Room& room) {
+        if (!cadence_.enabled()) return;
+        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
+            cadence_.delayToNextTick(room, clock_.now()));
+        send(session, Channel::Reliable,
+             msg::StreamPhase{static_cast<std::uint32_t>(delay.count())});
+    }
+
+    void rephaseWhenDue() {
+        for (const Room* room : cadence_.dueForRephase(clock_.now())) {
+            for (const auto& [actor, peer] : room->members()) {
+                if (auto it = sessions_.find(peer); it != sessions_.end())
+                    tellPhase(it->second, *room);
+            }
+        }
     }
 
     // Validate-and-drop: count it, and log it unless this peer has used up its lines.
@@ -797,6 +838,8 @@ class Server::Core final : public ServerTransportHandler {
     std::unordered_map<std::string, std::size_t> peersByAddress_;
     RoomDirectory rooms_;
     AwaySeats away_{config_.limits.rejoinWindow, config_.limits.maxHeldBytes};
+    StreamCadence cadence_{config_.coalesce ? config_.streamPeriod : Duration{0},
+                           config_.streamHold, config_.rephaseInterval, clock_.now()};
     std::size_t admitted_ = 0;
     struct Newcomer {
         PeerId peer;

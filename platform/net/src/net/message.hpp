@@ -174,6 +174,13 @@ struct Rejoined {
     std::string message{};
 };
 
+// Server -> client: the room streams on a cadence of its own; the member's next serialisation
+// tick is `delayUs` from the moment this arrives. Members that tick together reach each other
+// in one packet per tick instead of one per sender.
+struct StreamPhase {
+    std::uint32_t delayUs = 0;
+};
+
 }  // namespace net::msg
 
 namespace net {
@@ -184,7 +191,7 @@ using Message =
                  msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
                  msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply,
-                 msg::SeatSecret, msg::Rejoin, msg::Rejoined>;
+                 msg::StreamPhase, msg::SeatSecret, msg::Rejoin, msg::Rejoined>;
 
 std::string_view messageName(const Message& message);
 
