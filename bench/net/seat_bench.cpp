@@ -1,8 +1,8 @@
 // What keeping seats through dropped connections costs the room server: every reliable
 // message a member is sent is also logged for its seat. 100 rooms of four members on the
-// in-memory network, each member sending one RPC per step (relayed to the three others), with
-// seats kept (the default, arg 1) and without (arg 0). Time per server step, the members'
-// sending and receiving included alike.
+// in-memory network, each member sending RPCs (relayed to the three others), with seats kept
+// (the default) and without. Time per server step of 10 ms, the members' sending and
+// receiving included alike.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -69,19 +69,33 @@ struct Rooms {
     }
 };
 
+// Arguments: seats kept (1) or not (0); steps of 10 ms between a member's RPCs (1: a hundred
+// a second, far beyond a match; 50: two a second, the soak's honest clients).
 void BM_ServerStepWithRpcs(benchmark::State& state) {
     Rooms rooms(state.range(0) != 0);
+    const std::int64_t stepsPerRpc = state.range(1);
     std::vector<std::uint8_t> rpc;
     net::WireWriter out(rpc);
     net::encodeMessage(out,
                        net::msg::Rpc{0, 1, "hitPlayerRPC", {std::int32_t{2}, std::int32_t{1001}}});
+    std::int64_t step = 0;
     for (auto _ : state) {
-        for (auto& m : rooms.members) m->link->send(net::Channel::Reliable, rpc);
+        const std::size_t turn = static_cast<std::size_t>(step++ % stepsPerRpc);
+        for (std::size_t i = turn; i < rooms.members.size();
+             i += static_cast<std::size_t>(stepsPerRpc))
+            rooms.members[i]->link->send(net::Channel::Reliable, rpc);
         rooms.step();
     }
-    state.counters["rpcs_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kRooms * kRoomSize, benchmark::Counter::kIsRate);
+    state.counters["rpcs_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kRooms * kRoomSize /
+                               static_cast<double>(stepsPerRpc),
+                           benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ServerStepWithRpcs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerStepWithRpcs)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 50})
+    ->Args({1, 50})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

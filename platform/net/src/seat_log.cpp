@@ -7,6 +7,13 @@ void SeatLog::append(std::span<const std::uint8_t> message, TimePoint now) {
     bytes_.insert(bytes_.end(), message.begin(), message.end());
 }
 
+void SeatLog::keepWithin(TimePoint now, Duration horizon, std::size_t maxBytes) {
+    if (bytes() <= maxBytes && now - prunedAt_ < std::chrono::seconds(1)) return;
+    prunedAt_ = now;
+    forgetBefore(now - horizon);
+    trimTo(maxBytes);
+}
+
 void SeatLog::forgetBefore(TimePoint horizon) {
     while (!entries_.empty() && entries_.front().at < horizon) dropOldest();
 }

@@ -16,6 +16,9 @@ namespace net {
 class SeatLog {
   public:
     void append(std::span<const std::uint8_t> message, TimePoint now);
+    // Keeps the messages of the last `horizon` and at most `maxBytes`; looks at most once a
+    // second unless the bytes are over, so that a message costs little more than its copy.
+    void keepWithin(TimePoint now, Duration horizon, std::size_t maxBytes);
     // Forgets the messages sent before `horizon`.
     void forgetBefore(TimePoint horizon);
     // Forgets the oldest messages until at most `maxBytes` are kept.
@@ -50,6 +53,7 @@ class SeatLog {
     std::vector<std::uint8_t> bytes_;
     std::size_t head_ = 0;  // bytes_[0, head_) belong to forgotten messages
     std::uint32_t first_ = 0;
+    TimePoint prunedAt_{};
 };
 
 }  // namespace net

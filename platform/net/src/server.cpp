@@ -541,8 +541,7 @@ class Server::Core final : public ServerTransportHandler {
         if (!numberedForSeat(bytes)) return;
         const TimePoint now = clock_.now();
         session.seatLog.append(bytes, now);
-        session.seatLog.forgetBefore(now - config_.limits.heldHorizon);
-        session.seatLog.trimTo(away_.maxHeldBytes());
+        session.seatLog.keepWithin(now, config_.limits.heldHorizon, away_.maxHeldBytes());
     }
 
     bool keepsSeat(const Session& session) const {
