@@ -57,6 +57,36 @@ void fillToTheBusiestPhase(MatchLab& lab, GameDevice& d) {
         giveTo(d, kFirstExtraId + k, *fighters[static_cast<std::size_t>(k) % fighters.size()]);
 }
 
+// How a master's minions stand together: for each owned minion the flat distance to the
+// nearest minion of the same master, and for each follower how far it stands from its slot.
+struct GroupShape {
+    std::vector<double> spacing;
+    std::vector<double> slotGap;
+
+    void sample(GameDevice& d) {
+        const std::vector<MinionScript*> all = d.device.findObjectsOfType<MinionScript>();
+        for (const MinionScript* m : all) {
+            if (!m->master) continue;
+            if (m->state == MinionScript::kFollow) slotGap.push_back(m->distanceToMaster);
+            const double nearest = nearestOfSameMaster(*m, all);
+            if (nearest > 0.0) spacing.push_back(nearest);
+        }
+    }
+
+    static double nearestOfSameMaster(const MinionScript& m,
+                                      const std::vector<MinionScript*>& all) {
+        const glm::vec3 here = m.transform().position();
+        double nearest = -1.0;
+        for (const MinionScript* other : all) {
+            if (other == &m || other->master.get() != m.master.get()) continue;
+            const glm::vec3 d = other->transform().position() - here;
+            const double flat = std::sqrt(d.x * d.x + d.z * d.z);
+            if (nearest < 0.0 || flat < nearest) nearest = flat;
+        }
+        return nearest;
+    }
+};
+
 int minionsOn(GameDevice& d, bool owned) {
     int n = 0;
     for (const MinionScript* m : d.device.findObjectsOfType<MinionScript>())
@@ -109,6 +139,14 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
+double mean(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (const double v : values) sum += v;
+    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+constexpr int kShapeSampleFrames = 60;  // the groups' shape is sampled once a second, untimed
+
 // One measured frame, out of line so that a profiler can be told to count these frames alone
 // (valgrind --tool=callgrind --toggle-collect='*measuredFrame*').
 [[gnu::noinline]] void measuredFrame(MatchLab& lab) {
@@ -123,14 +161,20 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
     }
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(state.max_iterations));
+    GroupShape shape;
     const glm::vec3 trainWas = trainPosition(m.solo);
     for (auto _ : state) {
         const double begun = threadMicros();
         measuredFrame(m.lab);
         micros.push_back(threadMicros() - begun);
+        if (micros.size() % kShapeSampleFrames == 0) shape.sample(m.solo);
     }
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
+    // The minions' formation, to check that cheaper steering keeps groups looking the same.
+    state.counters["spacing_mean_cm"] = mean(shape.spacing) * 100.0;
+    state.counters["spacing_p5_cm"] = percentile(shape.spacing, 0.05) * 100.0;
+    state.counters["slot_gap_cm"] = mean(shape.slotGap) * 100.0;
     state.counters["roaming"] = minionsOn(m.solo, false);
     state.counters["owned"] = minionsOn(m.solo, true);
     state.counters["fighters"] = static_cast<double>(m.solo.fighters().size());
