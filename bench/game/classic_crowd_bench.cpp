@@ -11,8 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "arena/gift_box_script.hpp"
 #include "arena/minion_script.hpp"
+#include "arena/train_run.hpp"
 #include "fighters/autoplay.hpp"
+#include "match/player_ui.hpp"
+#include "match/score_manager.hpp"
 #include "match_lab.hpp"
 
 namespace {
@@ -90,6 +94,20 @@ int minionsOn(GameDevice& d, bool owned) {
     return n;
 }
 
+// What else the match frame runs, so that the figures show it did: the score board, the gift
+// boxes, the train and the fighters' floating displays.
+template <class T>
+int running(GameDevice& d) {
+    int n = 0;
+    for (const T* c : d.device.findObjectsOfType<T>()) n += c->isActiveAndEnabled() ? 1 : 0;
+    return n;
+}
+
+glm::vec3 trainPosition(GameDevice& d) {
+    const std::vector<TrainRun*> trains = d.device.findObjectsOfType<TrainRun>();
+    return trains.empty() ? glm::vec3(0.0f) : trains.front()->transform().position();
+}
+
 // A Classic match for one human, its minions out; `busiest` fills it to its busiest phase.
 struct BusyClassicMatch {
     MatchLab lab;
@@ -129,6 +147,12 @@ double mean(const std::vector<double>& values) {
 
 constexpr int kShapeSampleFrames = 60;  // the groups' shape is sampled once a second, untimed
 
+// One measured frame, out of line so that a profiler can be told to count these frames alone
+// (valgrind --tool=callgrind --toggle-collect='*measuredFrame*').
+[[gnu::noinline]] void measuredFrame(MatchLab& lab) {
+    lab.frame();
+}
+
 void BM_ClassicBusiestFrame(benchmark::State& state) {
     BusyClassicMatch m(false, true);
     if (!m.ready) {
@@ -138,9 +162,10 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(state.max_iterations));
     GroupShape shape;
+    const glm::vec3 trainWas = trainPosition(m.solo);
     for (auto _ : state) {
         const double begun = threadMicros();
-        m.lab.frame();
+        measuredFrame(m.lab);
         micros.push_back(threadMicros() - begun);
         if (micros.size() % kShapeSampleFrames == 0) shape.sample(m.solo);
     }
@@ -153,6 +178,10 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
     state.counters["roaming"] = minionsOn(m.solo, false);
     state.counters["owned"] = minionsOn(m.solo, true);
     state.counters["fighters"] = static_cast<double>(m.solo.fighters().size());
+    state.counters["score_board"] = running<scoreManager>(m.solo);
+    state.counters["gifts"] = running<GiftBoxScript>(m.solo);
+    state.counters["huds"] = running<PlayerUI>(m.solo);
+    state.counters["train_ran"] = trainPosition(m.solo) != trainWas ? 1.0 : 0.0;
 }
 // 1800 frames: 30 s of play.
 BENCHMARK(BM_ClassicBusiestFrame)->Unit(benchmark::kMicrosecond)->Iterations(1800);

@@ -120,6 +120,7 @@ struct BodyWriter {
         out.string(m.error);
         writeValues(out, m.values);
     }
+    void operator()(const msg::StreamPhase& m) const { out.varuint(m.delayUs); }
 };
 
 struct BodyReader {
@@ -224,6 +225,7 @@ struct BodyReader {
         return in.varuint(m.id) && in.boolean(m.ok) && text(m.error) &&
                readValues(in, m.values, limits.values);
     }
+    bool operator()(msg::StreamPhase& m) const { return in.varuint(m.delayUs); }
 };
 
 // Message alternatives by kind byte, default-constructed.
@@ -286,7 +288,8 @@ std::string_view messageName(const Message& message) {
         "load scene",
         "join random or create",
         "service request",
-        "service reply"};
+        "service reply",
+        "stream phase"};
     return kNames[message.index()];
 }
 

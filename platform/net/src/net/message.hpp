@@ -16,7 +16,7 @@
 // Stream on the unreliable sequenced one.
 namespace net::msg {
 
-constexpr std::uint32_t kProtocolVersion = 3;
+constexpr std::uint32_t kProtocolVersion = 4;
 
 // Reasons a room operation or a session fails, shown to the player as code and text.
 enum class Failure : std::int16_t {
@@ -154,6 +154,13 @@ struct ServiceReply {
     std::vector<Value> values{};
 };
 
+// Server -> client: the room streams on a cadence of its own; the member's next serialisation
+// tick is `delayUs` from the moment this arrives. Members that tick together reach each other
+// in one packet per tick instead of one per sender.
+struct StreamPhase {
+    std::uint32_t delayUs = 0;
+};
+
 }  // namespace net::msg
 
 namespace net {
@@ -163,7 +170,8 @@ using Message =
                  msg::CreateRoom, msg::JoinFailed, msg::LeaveRoom, msg::RoomJoined, msg::RoomLeft,
                  msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
-                 msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply>;
+                 msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply,
+                 msg::StreamPhase>;
 
 std::string_view messageName(const Message& message);
 
