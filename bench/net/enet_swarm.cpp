@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "net/enet_transport.hpp"
+
 namespace bench {
 
 namespace {
@@ -120,6 +122,7 @@ net::Result<std::unique_ptr<net::ClientTransport>> EnetSwarm::open(std::string_v
     if (opened_ >= hosts_.size() * kConnectionsPerSocket) return net::Status::LimitExceeded;
     ENetPeer* peer = enet_host_connect(hosts_[opened_++ % hosts_.size()], &server_, 2, 0);
     if (peer == nullptr) return net::Status::LimitExceeded;
+    enet_peer_ping_interval(peer, net::EnetLimits{}.pingIntervalMs);  // as the game's clients
     return std::unique_ptr<net::ClientTransport>(std::make_unique<Connection>(peer));
 }
 

@@ -10,6 +10,7 @@ void applyLimits(ENetHost* host, const EnetLimits& limits) {
 void applyTimeout(ENetPeer* peer, const EnetLimits& limits) {
     enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, limits.timeoutMinimumMs,
                       limits.timeoutMaximumMs);
+    enet_peer_ping_interval(peer, limits.pingIntervalMs);
 }
 
 bool sendPacket(ENetPeer* peer, Channel channel, std::span<const std::uint8_t> bytes) {

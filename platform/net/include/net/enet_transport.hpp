@@ -20,6 +20,11 @@ struct EnetLimits {
     // A peer that acknowledges nothing for this long (within ENet's backoff) is dropped.
     std::uint32_t timeoutMinimumMs = 3000;
     std::uint32_t timeoutMaximumMs = 8000;
+    // ENet hears from a peer only through acknowledgements, so a peer that streams without
+    // reliable messages is pinged this often from each side, each ping and its acknowledgement
+    // a datagram of its own: at ENet's 500 ms, some four a second per client from a server.
+    // A second still finds a silent peer well within the timeouts above.
+    std::uint32_t pingIntervalMs = 1000;
 };
 
 // ENet numbers peers in 12 bits: a host holds at most this many.
