@@ -120,6 +120,15 @@ struct BodyWriter {
         out.string(m.error);
         writeValues(out, m.values);
     }
+    void operator()(const msg::Redirect& m) const {
+        out.string(m.address);
+        out.string(m.room);
+        out.string(m.token);
+    }
+    void operator()(const msg::JoinWithToken& m) const {
+        out.string(m.room);
+        out.string(m.token);
+    }
 };
 
 struct BodyReader {
@@ -224,6 +233,10 @@ struct BodyReader {
         return in.varuint(m.id) && in.boolean(m.ok) && text(m.error) &&
                readValues(in, m.values, limits.values);
     }
+    bool operator()(msg::Redirect& m) const {
+        return name(m.address) && name(m.room) && text(m.token);
+    }
+    bool operator()(msg::JoinWithToken& m) const { return name(m.room) && text(m.token); }
 };
 
 // Message alternatives by kind byte, default-constructed.
@@ -286,7 +299,9 @@ std::string_view messageName(const Message& message) {
         "load scene",
         "join random or create",
         "service request",
-        "service reply"};
+        "service reply",
+        "redirect",
+        "join with token"};
     return kNames[message.index()];
 }
 

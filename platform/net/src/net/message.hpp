@@ -16,7 +16,7 @@
 // Stream on the unreliable sequenced one.
 namespace net::msg {
 
-constexpr std::uint32_t kProtocolVersion = 3;
+constexpr std::uint32_t kProtocolVersion = 4;
 
 // Reasons a room operation or a session fails, shown to the player as code and text.
 enum class Failure : std::int16_t {
@@ -153,6 +153,18 @@ struct ServiceReply {
     std::string error{};
     std::vector<Value> values{};
 };
+// Server -> client: the seat the client asked for is in a room of another server of the
+// fleet; the client connects there and joins with the token.
+struct Redirect {
+    std::string address{};  // "host:port"
+    std::string room{};
+    std::string token{};
+};
+// Client -> server: joins a room another server of the fleet sent the client to.
+struct JoinWithToken {
+    std::string room{};
+    std::string token{};
+};
 
 }  // namespace net::msg
 
@@ -163,7 +175,8 @@ using Message =
                  msg::CreateRoom, msg::JoinFailed, msg::LeaveRoom, msg::RoomJoined, msg::RoomLeft,
                  msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
-                 msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply>;
+                 msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply,
+                 msg::Redirect, msg::JoinWithToken>;
 
 std::string_view messageName(const Message& message);
 
