@@ -1,0 +1,141 @@
+#include "fleet/redis_directory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fleet_lab.hpp"
+
+namespace fleet::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+RoomEntry roomOf(const std::string& name, std::uint8_t members, std::uint8_t max,
+                 const std::string& server) {
+    return RoomEntry{net::PlacedRoom{name,
+                                     "brawl\x1f"
+                                     "1.1",
+                                     members, max, true, true},
+                     server + ":1", server};
+}
+
+// Ticks the directories for `total` of real time.
+void tickFor(std::initializer_list<RedisDirectory*> directories, std::chrono::milliseconds total) {
+    const auto end = std::chrono::steady_clock::now() + total;
+    while (std::chrono::steady_clock::now() < end) {
+        for (RedisDirectory* d : directories) d->tick();
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+struct DirectoryLab {
+    test_support::RedisProcess redis;
+    LogRecorder log{"directory", withDebugLines()};
+    std::unique_ptr<RedisDirectory> directory() {
+        return std::make_unique<RedisDirectory>(quickDirectory(redis.port()), log.logger);
+    }
+};
+
+TEST(RedisDirectory, EntriesAppearStayWhileRefreshedAndExpireWhenTheirServerStops) {
+    DirectoryLab lab;
+    auto owner = lab.directory();
+    auto other = lab.directory();
+    owner->registerServer({"s1", "s1:1"});
+    owner->publish(roomOf("r1", 1, 4, "s1"), {});
+
+    const auto seen = other->find("r1");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->address, "s1:1");
+    EXPECT_EQ(seen->room.members, 1);
+    EXPECT_EQ(seen->room.maxPlayers, 4);
+    EXPECT_EQ(seen->room.pool,
+              "brawl\x1f"
+              "1.1");
+
+    tickFor({owner.get()}, 1000ms);  // more than twice the time to live
+    EXPECT_TRUE(other->find("r1")) << "refreshed entries stay";
+
+    std::this_thread::sleep_for(600ms);  // the owner stopped refreshing, as if killed
+    EXPECT_FALSE(other->find("r1"));
+    EXPECT_FALSE(
+        other->claim("brawl\x1f"
+                     "1.1",
+                     "c1", 5s))
+        << "an expired room has no seats";
+}
+
+TEST(RedisDirectory, ClaimsFillTheOldestRoomFirstAndNeverBeyondItsSeats) {
+    DirectoryLab lab;
+    auto owner = lab.directory();
+    auto a = lab.directory();
+    auto b = lab.directory();
+    const std::string pool =
+        "brawl\x1f"
+        "1.1";
+    owner->publish(roomOf("old", 2, 4, "s1"), {});
+    owner->publish(roomOf("new", 0, 4, "s1"), {});
+    RoomEntry otherPool = roomOf("other-pool", 0, 4, "s1");
+    otherPool.room.pool =
+        "brawl\x1f"
+        "1.2";
+    owner->publish(otherPool, {});
+
+    // Two servers asking in turn: the old room's two free seats go first, once each.
+    EXPECT_EQ(a->claim(pool, "c1", 5s)->room, "old");
+    EXPECT_EQ(b->claim(pool, "c2", 5s)->room, "old");
+    EXPECT_EQ(a->claim(pool, "c3", 5s)->room, "new");
+
+    // The clients of c1 and c2 came in: the room is full by its members now.
+    const std::string settled[] = {"c1", "c2"};
+    owner->publish(roomOf("old", 4, 4, "s1"), settled);
+    EXPECT_EQ(b->claim(pool, "c4", 5s)->room, "new");
+
+    // A claim whose client never came stops counting when it runs out.
+    owner->publish(roomOf("old", 3, 4, "s1"), {});
+    EXPECT_EQ(a->claim(pool, "short", 100ms)->room, "old");
+    EXPECT_EQ(b->claim(pool, "c5", 5s)->room, "new");
+    std::this_thread::sleep_for(150ms);
+    owner->publish(roomOf("old", 3, 4, "s1"), {});
+    EXPECT_EQ(b->claim(pool, "c6", 5s)->room, "old");
+}
+
+TEST(RedisDirectory, ClosedAndHiddenRoomsAreNeverClaimedButAreFoundByName) {
+    DirectoryLab lab;
+    auto owner = lab.directory();
+    const std::string pool =
+        "brawl\x1f"
+        "1.1";
+    RoomEntry hidden = roomOf("hidden", 1, 4, "s1");
+    hidden.room.visible = false;
+    RoomEntry closed = roomOf("closed", 1, 4, "s1");
+    closed.room.open = false;
+    owner->publish(hidden, {});
+    owner->publish(closed, {});
+    EXPECT_FALSE(owner->claim(pool, "c1", 5s));
+    EXPECT_TRUE(owner->find("hidden"));
+    owner->withdraw("hidden");
+    EXPECT_FALSE(owner->find("hidden"));
+}
+
+TEST(RedisDirectory, ALostRedisIsTriedAgainWithBackOffAndTheEntriesAreWrittenAgain) {
+    DirectoryLab lab;
+    auto owner = lab.directory();
+    owner->publish(roomOf("r1", 1, 4, "s1"), {});
+    lab.redis.kill(SIGKILL);
+    tickFor({owner.get()}, 300ms);
+    EXPECT_FALSE(owner->reachable());
+    EXPECT_FALSE(owner->find("r1"));
+    EXPECT_TRUE(lab.log.contains("directory: lost redis://127.0.0.1:"));
+    owner->publish(roomOf("r1", 2, 4, "s1"), {});  // kept for when it comes back
+
+    lab.redis.start();  // empty: it kept nothing on disk
+    tickFor({owner.get()}, 400ms);
+    ASSERT_TRUE(owner->reachable());
+    const auto back = owner->find("r1");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->room.members, 2);
+}
+
+}  // namespace
+}  // namespace fleet::testing
