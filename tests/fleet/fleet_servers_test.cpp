@@ -71,6 +71,29 @@ TEST(FleetServers, JoinRandomOnOneServerLandsInTheOpenRoomOfTheOther) {
     EXPECT_EQ(dee.client.playerCount(), 1u);
 }
 
+TEST(FleetServers, ASeatClaimedForAClientOnItsWayIsGivenToNoOneElse) {
+    FleetLab lab;
+    FleetServer& east = lab.addServer("east");
+    Device& ann = lab.connected("ann", east);
+    ann.client.joinRandomOrCreateRoom({2});
+    ASSERT_TRUE(lab.runUntil([&] { return ann.client.isInRoom(); }));
+    const std::string room = ann.client.room()->name;
+
+    // Another server of the fleet took the room's last seat for a client not yet here.
+    RedisDirectory west(quickDirectory(lab.redis.port()), east.log.logger);
+    ASSERT_EQ(west.claim("brawl\x1f"
+                         "1.1",
+                         "on-its-way", 5s)
+                  ->room,
+              room);
+
+    Device& bob = lab.connected("bob", east);
+    bob.client.joinRandomOrCreateRoom({2});
+    ASSERT_TRUE(lab.runUntil([&] { return bob.client.isInRoom(); }));
+    EXPECT_NE(bob.client.room()->name, room) << "east gave away a seat the fleet had claimed";
+    EXPECT_EQ(ann.client.playerCount(), 1u);
+}
+
 TEST(FleetServers, AForgedAnExpiredAndAReplayedTokenAreRefusedWithALineNamingWhich) {
     FleetLab lab;
     FleetServer& east = lab.addServer("east");

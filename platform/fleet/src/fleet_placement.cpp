@@ -28,6 +28,10 @@ std::optional<net::FleetSeat> FleetPlacement::claimSeat(std::string_view pool,
                           tokens_.issue(claim->room, nickname, claimId), false};
 }
 
+bool FleetPlacement::answering() const {
+    return directory_.reachable();
+}
+
 bool FleetPlacement::roomExists(std::string_view name) {
     return directory_.find(name).has_value();
 }

@@ -253,7 +253,7 @@ class Server::Core final : public ServerTransportHandler {
     void onJoinRandom(Session& session) {
         if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
         if (seatInFleet(session)) return;
-        Room* room = rooms_.findJoinable(session.pool);
+        Room* room = joinableHere(session);
         if (room == nullptr) {
             return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::NoMatchFound,
                               "No match found");
@@ -276,7 +276,7 @@ class Server::Core final : public ServerTransportHandler {
     void onJoinRandomOrCreate(Session& session, const msg::JoinRandomOrCreate& m) {
         if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
         if (seatInFleet(session)) return;
-        if (Room* room = rooms_.findJoinable(session.pool)) return join(session, *room);
+        if (Room* room = joinableHere(session)) return join(session, *room);
         createAndJoin(session, msg::Operation::JoinRandomOrCreate, {}, m);
     }
 
@@ -533,6 +533,13 @@ class Server::Core final : public ServerTransportHandler {
                               "The room is full");
         }
         join(session, *room);
+    }
+
+    // A room of this server the session may join without asking the fleet: none while the
+    // fleet's directory answers, as it counts the seats claimed by clients on their way.
+    Room* joinableHere(const Session& session) {
+        if (placement_ != nullptr && placement_->answering()) return nullptr;
+        return rooms_.findJoinable(session.pool);
     }
 
     bool nameInFleet(const std::string& name) {

@@ -27,6 +27,7 @@ class FleetPlacement final : public net::RoomPlacement {
 
     std::optional<net::FleetSeat> claimSeat(std::string_view pool,
                                             std::string_view nickname) override;
+    bool answering() const override;
     bool roomExists(std::string_view name) override;
     std::string freshRoomName() override;
     void publish(const net::PlacedRoom& room) override;

@@ -38,6 +38,10 @@ class RoomPlacement {
     // the directory cannot be reached (the server then matches among its own rooms).
     virtual std::optional<FleetSeat> claimSeat(std::string_view pool,
                                                std::string_view nickname) = 0;
+    // Whether the directory answered its last call. While it does, its answers stand for
+    // this server's rooms too (their seats may be claimed by clients on their way here);
+    // while it does not, the server matches among its own rooms alone.
+    virtual bool answering() const = 0;
     // Whether a room of this name exists anywhere in the fleet.
     virtual bool roomExists(std::string_view name) = 0;
     // A room name no server of the fleet uses.
