@@ -15,19 +15,21 @@
 #include <thread>
 #include <vector>
 
-#include "support/temp_directory.hpp"
-
 extern char** environ;
 
 namespace test_support {
 
 // A redis-server of its own on a free loopback port, keeping nothing on disk, in a
-// temporary folder; stopped with the object. It can be killed and started again on the same
-// port, as a store that goes away and comes back.
+// temporary folder; stopped with the object (header only, so that benchmarks use it too). It can be
+// killed and started again on the same port, as a store that goes away and comes back.
 class RedisProcess {
   public:
     RedisProcess() : port_(freePort()) { start(); }
-    ~RedisProcess() { kill(SIGTERM); }
+    ~RedisProcess() {
+        kill(SIGTERM);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
     RedisProcess(const RedisProcess&) = delete;
     RedisProcess& operator=(const RedisProcess&) = delete;
 
@@ -36,7 +38,7 @@ class RedisProcess {
 
     void start() {
         const std::string port = std::to_string(port_);
-        const std::string dir = folder_.path().string();
+        const std::string dir = folder_.string();
         std::vector<std::string> args{
             "redis-server",    "--port", port,    "--bind", "127.0.0.1",  "--save",  "",
             "--appendonly",    "no",     "--dir", dir,      "--loglevel", "warning", "--logfile",
@@ -90,7 +92,14 @@ class RedisProcess {
         throw std::runtime_error("redis-server did not start listening");
     }
 
-    TempDirectory folder_{"brawl-redis"};
+    static std::filesystem::path freshFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "brawl-redis-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        return pattern;
+    }
+
+    std::filesystem::path folder_ = freshFolder();
     std::uint16_t port_;
     pid_t pid_ = -1;
 };
