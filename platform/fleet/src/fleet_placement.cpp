@@ -21,7 +21,7 @@ std::optional<net::FleetSeat> FleetPlacement::claimSeat(std::string_view pool,
     if (!claim) return std::nullopt;
     const bool here = claim->server == self_.id;
     if (here) {
-        settled_[claim->room].push_back(claimId);
+        if (rooms_.contains(claim->room)) settled_[claim->room].push_back(claimId);
         return net::FleetSeat{claim->room, self_.address, {}, true};
     }
     return net::FleetSeat{claim->room, claim->address,
@@ -41,6 +41,7 @@ std::string FleetPlacement::freshRoomName() {
 }
 
 void FleetPlacement::publish(const net::PlacedRoom& room) {
+    rooms_.insert(room.name);
     std::vector<std::string> settled;
     if (auto it = settled_.find(room.name); it != settled_.end()) {
         settled = std::move(it->second);
@@ -51,6 +52,7 @@ void FleetPlacement::publish(const net::PlacedRoom& room) {
 
 void FleetPlacement::withdraw(std::string_view name) {
     if (auto it = settled_.find(name); it != settled_.end()) settled_.erase(it);
+    if (auto it = rooms_.find(name); it != rooms_.end()) rooms_.erase(it);
     directory_.withdraw(name);
 }
 
@@ -58,7 +60,8 @@ std::string FleetPlacement::admit(std::string_view room, std::string_view nickna
                                   std::string_view token) {
     TokenCheck check = tokens_.check(room, nickname, token);
     if (check.fault != TokenFault::None) return std::string(tokenFaultName(check.fault));
-    settled_[std::string(room)].push_back(std::move(check.nonce));
+    // A room that closed meanwhile has no claims left to settle.
+    if (rooms_.contains(room)) settled_[std::string(room)].push_back(std::move(check.nonce));
     return {};
 }
 

@@ -18,6 +18,7 @@ constexpr std::size_t kExpiryBytes = 8;
 constexpr std::size_t kTokenBytes = kExpiryBytes + kNonceBytes + crypto_auth_BYTES;
 // Set apart from anything else the key might ever sign.
 constexpr std::string_view kPurpose = "brawl join token 1";
+constexpr std::chrono::seconds kSweepInterval{1};
 
 void appendU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
     for (int shift = 56; shift >= 0; shift -= 8)
@@ -131,6 +132,8 @@ TokenCheck JoinTokens::check(std::string_view room, std::string_view nickname,
 }
 
 void JoinTokens::forgetExpired(Clock::time_point now) {
+    if (now < nextSweep_) return;
+    nextSweep_ = now + kSweepInterval;
     std::erase_if(used_, [now](const auto& entry) { return entry.second <= now; });
 }
 

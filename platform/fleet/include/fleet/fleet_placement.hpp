@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class FleetPlacement final : public net::RoomPlacement {
     ServerEntry self_;
     std::shared_ptr<spdlog::logger> log_;
     std::uint64_t roomCounter_ = 0;
+    std::set<std::string, std::less<>> rooms_;  // this server's, as published
     // Claims of this server's rooms whose clients came in, settled by the room's next
     // publication.
     std::map<std::string, std::vector<std::string>, std::less<>> settled_;

@@ -48,8 +48,9 @@ class JoinTokens {
     FleetKey key_;
     std::chrono::milliseconds lifetime_;
     WallClock clock_;
-    // Nonces taken, until their tokens would have expired anyway.
+    // Nonces taken, until their tokens would have expired anyway; swept once a second.
     std::unordered_map<std::string, std::chrono::system_clock::time_point> used_;
+    std::chrono::system_clock::time_point nextSweep_{};
 };
 
 }  // namespace fleet
