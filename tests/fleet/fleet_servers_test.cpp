@@ -94,6 +94,33 @@ TEST(FleetServers, ASeatClaimedForAClientOnItsWayIsGivenToNoOneElse) {
     EXPECT_EQ(ann.client.playerCount(), 1u);
 }
 
+TEST(FleetServers, AHiddenRoomIsNeverFoundByJoinRandomButIsSeatedByNameFromAnotherServer) {
+    FleetLab lab;
+    FleetServer& east = lab.addServer("east");
+    FleetServer& west = lab.addServer("west");
+    Device& ann = lab.connected("ann", east);
+    ann.client.createRoom("", {4, true, false});
+    ASSERT_TRUE(lab.runUntil([&] { return ann.client.isInRoom(); }));
+    const std::string room = ann.client.room()->name;
+
+    Device& bob = lab.connected("bob", west);
+    bob.client.joinRandomOrCreateRoom({4});
+    ASSERT_TRUE(lab.runUntil([&] { return bob.client.isInRoom(); }));
+    EXPECT_NE(bob.client.room()->name, room);
+
+    // West finds the room by its name (as a private room's code resolves to it) and gives
+    // a seat there that east admits.
+    std::string refusal;
+    const auto seat = west.placement->claimNamedSeat(room, "cy", refusal);
+    ASSERT_TRUE(seat) << refusal;
+    EXPECT_EQ(seat->address, east.address);
+    auto cy = rogueIn(lab, east, "cy");
+    EXPECT_EQ(answerTo(lab, *cy, {room, seat->token}), nullptr);
+    ASSERT_TRUE(lab.runUntil([&] { return ann.client.playerCount() == 2; }));
+    EXPECT_FALSE(west.placement->claimNamedSeat("room-nowhere", "cy", refusal));
+    EXPECT_EQ(refusal, "no such room");
+}
+
 TEST(FleetServers, AForgedAnExpiredAndAReplayedTokenAreRefusedWithALineNamingWhich) {
     FleetLab lab;
     FleetServer& east = lab.addServer("east");

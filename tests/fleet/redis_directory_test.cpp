@@ -118,6 +118,24 @@ TEST(RedisDirectory, ClosedAndHiddenRoomsAreNeverClaimedButAreFoundByName) {
     EXPECT_FALSE(owner->find("hidden"));
 }
 
+TEST(RedisDirectory, ANamedRoomIsClaimedVisibleOrNotWithinItsSeatsAndOnlyWhileOpen) {
+    DirectoryLab lab;
+    auto owner = lab.directory();
+    auto other = lab.directory();
+    RoomEntry hidden = roomOf("private", 1, 2, "s1");
+    hidden.room.visible = false;
+    owner->publish(hidden, {});
+    SeatClaim seat;
+    ASSERT_EQ(other->claimNamed("private", "c1", 5s, seat), NamedSeat::Taken);
+    EXPECT_EQ(seat.address, "s1:1");
+    EXPECT_EQ(seat.server, "s1");
+    EXPECT_EQ(other->claimNamed("private", "c2", 5s, seat), NamedSeat::Full);
+    EXPECT_EQ(other->claimNamed("nowhere", "c3", 5s, seat), NamedSeat::NoSuchRoom);
+    hidden.room.open = false;
+    owner->publish(hidden, {});
+    EXPECT_EQ(other->claimNamed("private", "c4", 5s, seat), NamedSeat::Closed);
+}
+
 TEST(RedisDirectory, ALostRedisIsTriedAgainWithBackOffAndTheEntriesAreWrittenAgain) {
     DirectoryLab lab;
     auto owner = lab.directory();

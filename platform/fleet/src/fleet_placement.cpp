@@ -19,13 +19,42 @@ std::optional<net::FleetSeat> FleetPlacement::claimSeat(std::string_view pool,
     const std::string claimId = JoinTokens::freshNonce();
     auto claim = directory_.claim(pool, claimId, tokens_.lifetime());
     if (!claim) return std::nullopt;
-    const bool here = claim->server == self_.id;
-    if (here) {
-        if (rooms_.contains(claim->room)) settled_[claim->room].push_back(claimId);
-        return net::FleetSeat{claim->room, self_.address, {}, true};
+    return seatFor(*claim, nickname, claimId);
+}
+
+std::optional<net::FleetSeat> FleetPlacement::claimNamedSeat(std::string_view room,
+                                                             std::string_view nickname,
+                                                             std::string& refusal) {
+    const std::string claimId = JoinTokens::freshNonce();
+    SeatClaim claim;
+    switch (directory_.claimNamed(room, claimId, tokens_.lifetime(), claim)) {
+        case NamedSeat::Taken:
+            return seatFor(claim, nickname, claimId);
+        case NamedSeat::NoSuchRoom:
+            refusal = "no such room";
+            break;
+        case NamedSeat::Full:
+            refusal = "the room is full";
+            break;
+        case NamedSeat::Closed:
+            refusal = "the room is closed";
+            break;
+        case NamedSeat::Unreachable:
+            refusal = "the fleet's directory cannot be reached";
+            break;
     }
-    return net::FleetSeat{claim->room, claim->address,
-                          tokens_.issue(claim->room, nickname, claimId), false};
+    return std::nullopt;
+}
+
+// A seat here is settled by the room's next publication; one elsewhere needs a token.
+net::FleetSeat FleetPlacement::seatFor(const SeatClaim& claim, std::string_view nickname,
+                                       const std::string& claimId) {
+    if (claim.server == self_.id) {
+        if (rooms_.contains(claim.room)) settled_[claim.room].push_back(claimId);
+        return net::FleetSeat{claim.room, self_.address, {}, true};
+    }
+    return net::FleetSeat{claim.room, claim.address, tokens_.issue(claim.room, nickname, claimId),
+                          false};
 }
 
 bool FleetPlacement::answering() const {

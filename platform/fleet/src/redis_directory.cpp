@@ -117,6 +117,7 @@ class RedisDirectory::Connection {
 
     std::string claimScript;
     std::string publishScript;
+    std::string claimNamedScript;
 
   private:
     explicit Connection(redisContext* c) : context_(c) {}
@@ -154,9 +155,11 @@ bool RedisDirectory::connect() {
     if (connection) {
         auto claim = connection->run({"SCRIPT", "LOAD", scripts::kClaim});
         auto publish = connection->run({"SCRIPT", "LOAD", scripts::kPublish});
-        if (claim && publish) {
+        auto named = connection->run({"SCRIPT", "LOAD", scripts::kClaimNamed});
+        if (claim && publish && named) {
             connection->claimScript = text(claim.get());
             connection->publishScript = text(publish.get());
+            connection->claimNamedScript = text(named.get());
             connection_ = std::move(connection);
             backoff_ = options_.backoffFirst;
             log_->info("directory: connected to {}", url());
@@ -285,6 +288,25 @@ std::optional<SeatClaim> RedisDirectory::claim(std::string_view pool, std::strin
     }
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 3) return std::nullopt;
     return SeatClaim{text(reply->element[0]), text(reply->element[1]), text(reply->element[2])};
+}
+
+NamedSeat RedisDirectory::claimNamed(std::string_view room, std::string_view claimId,
+                                     std::chrono::milliseconds hold, SeatClaim& out) {
+    if (!connection_) return NamedSeat::Unreachable;
+    const std::string key = roomKey(room);
+    Reply reply = connection_->run({"EVALSHA", connection_->claimNamedScript, "2", key,
+                                    key + ":claims", nowMillis(), laterMillis(hold),
+                                    std::string(claimId), std::to_string(options_.ttl.count())});
+    if (!reply) {
+        if (connection_->broken()) lost(connection_->error());
+        return NamedSeat::Unreachable;
+    }
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements == 0) return NamedSeat::NoSuchRoom;
+    const std::string result = text(reply->element[0]);
+    if (result == "full") return NamedSeat::Full;
+    if (result == "closed" || reply->elements != 3) return NamedSeat::Closed;
+    out = SeatClaim{std::string(room), text(reply->element[1]), text(reply->element[2])};
+    return NamedSeat::Taken;
 }
 
 std::optional<RoomEntry> RedisDirectory::find(std::string_view room) {

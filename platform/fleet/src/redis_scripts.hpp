@@ -57,4 +57,18 @@ redis.call('PEXPIRE', KEYS[3], ARGV[9])
 return order
 )lua";
 
+// KEYS: the room, its claims. ARGV: now (ms), the claim's end (ms), the claim id, the time to
+// live (ms). Takes a seat in one named room, visible or not: {'taken', address, server},
+// {'full'} or {'closed'}; nil when there is no such room.
+inline constexpr const char* kClaimNamed = R"lua(
+local r = redis.call('HMGET', KEYS[1], 'members', 'max', 'open', 'address', 'server')
+if not r[1] then return false end
+if r[3] ~= '1' then return {'closed'} end
+redis.call('ZREMRANGEBYSCORE', KEYS[2], '-inf', ARGV[1])
+if tonumber(r[1]) + redis.call('ZCARD', KEYS[2]) >= tonumber(r[2]) then return {'full'} end
+redis.call('ZADD', KEYS[2], ARGV[2], ARGV[3])
+redis.call('PEXPIRE', KEYS[2], ARGV[4])
+return {'taken', r[4], r[5]}
+)lua";
+
 }  // namespace fleet::scripts

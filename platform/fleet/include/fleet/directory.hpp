@@ -30,6 +30,9 @@ struct SeatClaim {
     std::string server;
 };
 
+// What a claim of a seat in a named room found.
+enum class NamedSeat { Taken, NoSuchRoom, Full, Closed, Unreachable };
+
 // The rooms of every server of a fleet. Entries live only while their server keeps them
 // alive (tick), so that a server that dies takes its rooms with it within the time to live.
 // Calls answer at once or within a short timeout; while the store cannot be reached they
@@ -48,6 +51,10 @@ class Directory {
     // seat of a room both.
     virtual std::optional<SeatClaim> claim(std::string_view pool, std::string_view claimId,
                                            std::chrono::milliseconds hold) = 0;
+    // Takes a seat, held for `hold`, in the room of this name wherever it is, visible or not
+    // (a private room found by its code): the seat in `out` when Taken.
+    virtual NamedSeat claimNamed(std::string_view room, std::string_view claimId,
+                                 std::chrono::milliseconds hold, SeatClaim& out) = 0;
     virtual std::optional<RoomEntry> find(std::string_view room) = 0;
     // Refreshes this server's entries when due and reconnects when the store was lost.
     virtual void tick() = 0;

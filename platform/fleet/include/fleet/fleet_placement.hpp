@@ -28,6 +28,8 @@ class FleetPlacement final : public net::RoomPlacement {
 
     std::optional<net::FleetSeat> claimSeat(std::string_view pool,
                                             std::string_view nickname) override;
+    std::optional<net::FleetSeat> claimNamedSeat(std::string_view room, std::string_view nickname,
+                                                 std::string& refusal) override;
     bool answering() const override;
     bool roomExists(std::string_view name) override;
     std::string freshRoomName() override;
@@ -38,6 +40,9 @@ class FleetPlacement final : public net::RoomPlacement {
     void tick() override;
 
   private:
+    net::FleetSeat seatFor(const SeatClaim& claim, std::string_view nickname,
+                           const std::string& claimId);
+
     Directory& directory_;
     JoinTokens& tokens_;
     ServerEntry self_;

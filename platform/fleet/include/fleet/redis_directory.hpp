@@ -42,6 +42,8 @@ class RedisDirectory final : public Directory {
     void withdraw(std::string_view room) override;
     std::optional<SeatClaim> claim(std::string_view pool, std::string_view claimId,
                                    std::chrono::milliseconds hold) override;
+    NamedSeat claimNamed(std::string_view room, std::string_view claimId,
+                         std::chrono::milliseconds hold, SeatClaim& out) override;
     std::optional<RoomEntry> find(std::string_view room) override;
     void tick() override;
     bool reachable() const override;

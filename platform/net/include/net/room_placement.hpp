@@ -38,6 +38,12 @@ class RoomPlacement {
     // the directory cannot be reached (the server then matches among its own rooms).
     virtual std::optional<FleetSeat> claimSeat(std::string_view pool,
                                                std::string_view nickname) = 0;
+    // A seat in the room of this name wherever it is in the fleet, visible or not (a private
+    // room found by its code); nullopt, with `refusal` saying why, when the room is gone,
+    // full or closed, or the directory cannot be reached.
+    virtual std::optional<FleetSeat> claimNamedSeat(std::string_view room,
+                                                    std::string_view nickname,
+                                                    std::string& refusal) = 0;
     // Whether the directory answered its last call. While it does, its answers stand for
     // this server's rooms too (their seats may be claimed by clients on their way here);
     // while it does not, the server matches among its own rooms alone.
