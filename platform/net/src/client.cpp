@@ -595,6 +595,12 @@ class Client::Core final : public ClientTransportHandler {
     // with the token, so that what its listeners see is one join.
     void onRedirect(const msg::Redirect& m) {
         if (phase_ != Phase::Joining) return dropped("a redirect outside a join");
+        // One hop per join: servers that send a client on and on are not followed.
+        if (redirect_) {
+            dropped("a second redirect");
+            return onJoinFailed(msg::JoinFailed{operation_, msg::Failure::BadRequest,
+                                                "sent on by the server it was sent to"});
+        }
         log_->info("the room '{}' is on {}: moving there", escaped(m.room), escaped(m.address));
         flushOutgoing();
         releaseTransport();
