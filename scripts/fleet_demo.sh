@@ -43,11 +43,10 @@ fail() {
 redis() { redis-cli -p "$redis_port" "$@"; }
 # Rooms listed in the directory, by the id of the server holding them.
 rooms_by_server() {
-    redis --scan --pattern 'brawl:room:*' | grep -v ':claims$' | sed 's/^/HGET /; s/$/ server/' |
+    redis --scan --pattern 'brawl:room:*' | sed 's/^/HGET /; s/$/ server/' |
         redis | sort | uniq -c | awk '{printf "%s %s  ", $2, $1} END {print ""}'
 }
-rooms_of() { redis --scan --pattern 'brawl:room:*' | grep -v ':claims$' |
-    sed 's/^/HGET /; s/$/ server/' | redis | grep -c "^$1\$" || true; }
+rooms_of() { redis --scan --pattern 'brawl:room:*' | sed 's/^/HGET /; s/$/ server/' | redis | grep -c "^$1\$" || true; }
 playing() { tail -n 1 "$work/swarm.log" | sed -n 's/.*: \([0-9]*\) rooms playing.*/\1/p'; }
 made() { tail -n 1 "$work/swarm.log" | sed -n 's/.* \([0-9]*\) matches made.*/\1/p'; }
 

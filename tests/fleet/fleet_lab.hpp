@@ -26,6 +26,9 @@ inline constexpr FleetKey kTestKey = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11
                                       12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
                                       23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
+// The matchmaking pool of the labs' clients: application id and version.
+inline const std::string kPool = std::string("brawl") + '\x1f' + "1.1";
+
 // Directory timings short enough for a test to see entries expire and Redis come back.
 inline RedisDirectoryOptions quickDirectory(std::uint16_t port) {
     RedisDirectoryOptions o;

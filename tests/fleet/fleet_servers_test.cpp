@@ -81,11 +81,8 @@ TEST(FleetServers, ASeatClaimedForAClientOnItsWayIsGivenToNoOneElse) {
 
     // Another server of the fleet took the room's last seat for a client not yet here.
     RedisDirectory west(quickDirectory(lab.redis.port()), east.log.logger);
-    ASSERT_EQ(west.claim("brawl\x1f"
-                         "1.1",
-                         "on-its-way", 5s)
-                  ->room,
-              room);
+    const auto claim = west.claim(kPool, "on-its-way", 5s);
+    ASSERT_TRUE(claim && claim->room == room);
 
     Device& bob = lab.connected("bob", east);
     bob.client.joinRandomOrCreateRoom({2});

@@ -13,11 +13,14 @@ using namespace std::chrono_literals;
 
 RoomEntry roomOf(const std::string& name, std::uint8_t members, std::uint8_t max,
                  const std::string& server) {
-    return RoomEntry{net::PlacedRoom{name,
-                                     "brawl\x1f"
-                                     "1.1",
-                                     members, max, true, true},
-                     server + ":1", server};
+    return RoomEntry{net::PlacedRoom{name, kPool, members, max, true, true}, server + ":1", server};
+}
+
+// The room a claim got a seat in; empty when it got none.
+std::string claimed(Directory& directory, const std::string& pool, const char* claimId,
+                    std::chrono::milliseconds hold) {
+    const auto seat = directory.claim(pool, claimId, hold);
+    return seat ? seat->room : std::string();
 }
 
 // Ticks the directories for `total` of real time.
@@ -49,20 +52,14 @@ TEST(RedisDirectory, EntriesAppearStayWhileRefreshedAndExpireWhenTheirServerStop
     EXPECT_EQ(seen->address, "s1:1");
     EXPECT_EQ(seen->room.members, 1);
     EXPECT_EQ(seen->room.maxPlayers, 4);
-    EXPECT_EQ(seen->room.pool,
-              "brawl\x1f"
-              "1.1");
+    EXPECT_EQ(seen->room.pool, kPool);
 
     tickFor({owner.get()}, 1000ms);  // more than twice the time to live
     EXPECT_TRUE(other->find("r1")) << "refreshed entries stay";
 
     std::this_thread::sleep_for(600ms);  // the owner stopped refreshing, as if killed
     EXPECT_FALSE(other->find("r1"));
-    EXPECT_FALSE(
-        other->claim("brawl\x1f"
-                     "1.1",
-                     "c1", 5s))
-        << "an expired room has no seats";
+    EXPECT_FALSE(other->claim(kPool, "c1", 5s)) << "an expired room has no seats";
 }
 
 TEST(RedisDirectory, ClaimsFillTheOldestRoomFirstAndNeverBeyondItsSeats) {
@@ -70,52 +67,55 @@ TEST(RedisDirectory, ClaimsFillTheOldestRoomFirstAndNeverBeyondItsSeats) {
     auto owner = lab.directory();
     auto a = lab.directory();
     auto b = lab.directory();
-    const std::string pool =
-        "brawl\x1f"
-        "1.1";
     owner->publish(roomOf("old", 2, 4, "s1"), {});
     owner->publish(roomOf("new", 0, 4, "s1"), {});
     RoomEntry otherPool = roomOf("other-pool", 0, 4, "s1");
-    otherPool.room.pool =
-        "brawl\x1f"
-        "1.2";
+    otherPool.room.pool = std::string("brawl") + '\x1f' + "1.2";
     owner->publish(otherPool, {});
 
     // Two servers asking in turn: the old room's two free seats go first, once each.
-    EXPECT_EQ(a->claim(pool, "c1", 5s)->room, "old");
-    EXPECT_EQ(b->claim(pool, "c2", 5s)->room, "old");
-    EXPECT_EQ(a->claim(pool, "c3", 5s)->room, "new");
+    EXPECT_EQ(claimed(*a, kPool, "c1", 5s), "old");
+    EXPECT_EQ(claimed(*b, kPool, "c2", 5s), "old");
+    EXPECT_EQ(claimed(*a, kPool, "c3", 5s), "new");
 
     // The clients of c1 and c2 came in: the room is full by its members now.
     const std::string settled[] = {"c1", "c2"};
     owner->publish(roomOf("old", 4, 4, "s1"), settled);
-    EXPECT_EQ(b->claim(pool, "c4", 5s)->room, "new");
+    EXPECT_EQ(claimed(*b, kPool, "c4", 5s), "new");
 
     // A claim whose client never came stops counting when it runs out.
     owner->publish(roomOf("old", 3, 4, "s1"), {});
-    EXPECT_EQ(a->claim(pool, "short", 100ms)->room, "old");
-    EXPECT_EQ(b->claim(pool, "c5", 5s)->room, "new");
+    EXPECT_EQ(claimed(*a, kPool, "short", 100ms), "old");
+    EXPECT_EQ(claimed(*b, kPool, "c5", 5s), "new");
     std::this_thread::sleep_for(150ms);
     owner->publish(roomOf("old", 3, 4, "s1"), {});
-    EXPECT_EQ(b->claim(pool, "c6", 5s)->room, "old");
+    EXPECT_EQ(claimed(*b, kPool, "c6", 5s), "old");
 }
 
 TEST(RedisDirectory, ClosedAndHiddenRoomsAreNeverClaimedButAreFoundByName) {
     DirectoryLab lab;
     auto owner = lab.directory();
-    const std::string pool =
-        "brawl\x1f"
-        "1.1";
     RoomEntry hidden = roomOf("hidden", 1, 4, "s1");
     hidden.room.visible = false;
     RoomEntry closed = roomOf("closed", 1, 4, "s1");
     closed.room.open = false;
     owner->publish(hidden, {});
     owner->publish(closed, {});
-    EXPECT_FALSE(owner->claim(pool, "c1", 5s));
+    EXPECT_FALSE(owner->claim(kPool, "c1", 5s));
     EXPECT_TRUE(owner->find("hidden"));
     owner->withdraw("hidden");
     EXPECT_FALSE(owner->find("hidden"));
+}
+
+TEST(RedisDirectory, ARoomNamedLikeAnotherRoomsKeysTouchesNothingOfIt) {
+    DirectoryLab lab;
+    auto owner = lab.directory();
+    owner->publish(roomOf("r", 1, 2, "s1"), {});
+    owner->publish(roomOf("r:claims", 0, 2, "s1"), {});
+    owner->publish(roomOf("claims:r", 0, 2, "s1"), {});
+    EXPECT_EQ(claimed(*owner, kPool, "c1", 5s), "r");
+    EXPECT_EQ(claimed(*owner, kPool, "c2", 5s), "r:claims");
+    for (const char* name : {"r", "r:claims", "claims:r"}) EXPECT_TRUE(owner->find(name)) << name;
 }
 
 TEST(RedisDirectory, ANamedRoomIsClaimedVisibleOrNotWithinItsSeatsAndOnlyWhileOpen) {

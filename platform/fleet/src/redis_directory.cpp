@@ -149,6 +149,12 @@ std::string RedisDirectory::roomKey(std::string_view room) const {
     return options_.keyPrefix + "room:" + std::string(room);
 }
 
+// Apart from the rooms' keys, so that no room's name (players choose them) reaches another
+// room's claims.
+std::string RedisDirectory::claimsKey(std::string_view room) const {
+    return options_.keyPrefix + "claims:" + std::string(room);
+}
+
 bool RedisDirectory::connect() {
     std::string why;
     auto connection = Connection::open(options_.redis, options_.timeout, why);
@@ -228,7 +234,7 @@ bool RedisDirectory::writeRoom(const RoomEntry& entry, std::span<const std::stri
                                   connection_->publishScript,
                                   "4",
                                   key,
-                                  key + ":claims",
+                                  claimsKey(r.name),
                                   options_.keyPrefix + "pool:" + r.pool,
                                   options_.keyPrefix + "room-counter",
                                   r.name,
@@ -265,7 +271,7 @@ void RedisDirectory::withdraw(std::string_view room) {
     if (!connection_) return;
     const std::string key = roomKey(room);
     connection_->append({"ZREM", pool, std::string(room)});
-    connection_->append({"DEL", key, key + ":claims"});
+    connection_->append({"DEL", key, claimsKey(room)});
     for (int i = 0; i < 2; ++i) {
         if (!connection_->next() && connection_->broken()) return lost(connection_->error());
     }
@@ -276,8 +282,8 @@ std::optional<SeatClaim> RedisDirectory::claim(std::string_view pool, std::strin
     if (!connection_) return std::nullopt;
     Reply reply = connection_->run(
         {"EVALSHA", connection_->claimScript, "1", options_.keyPrefix + "pool:" + std::string(pool),
-         nowMillis(), laterMillis(hold), std::string(claimId),
-         options_.keyPrefix + "room:", std::to_string(options_.ttl.count())});
+         nowMillis(), laterMillis(hold), std::string(claimId), options_.keyPrefix + "room:",
+         std::to_string(options_.ttl.count()), options_.keyPrefix + "claims:"});
     if (!reply) {
         if (connection_->broken()) {
             lost(connection_->error());
@@ -295,7 +301,7 @@ NamedSeat RedisDirectory::claimNamed(std::string_view room, std::string_view cla
     if (!connection_) return NamedSeat::Unreachable;
     const std::string key = roomKey(room);
     Reply reply = connection_->run({"EVALSHA", connection_->claimNamedScript, "2", key,
-                                    key + ":claims", nowMillis(), laterMillis(hold),
+                                    claimsKey(room), nowMillis(), laterMillis(hold),
                                     std::string(claimId), std::to_string(options_.ttl.count())});
     if (!reply) {
         if (connection_->broken()) lost(connection_->error());

@@ -5,7 +5,7 @@
 namespace fleet::scripts {
 
 // KEYS: the pool's set of joinable rooms. ARGV: now (ms since the epoch), the claim's end
-// (ms), the claim id, the room key prefix, the time to live (ms).
+// (ms), the claim id, the room key prefix, the time to live (ms), the claims key prefix.
 // Walks the pool from the oldest room, dropping rooms that are gone or no longer joinable,
 // and takes a seat in the first with one free: {room, address, server}, or nil.
 inline constexpr const char* kClaim = R"lua(
@@ -16,7 +16,7 @@ for _, name in ipairs(names) do
   if not r[1] then
     redis.call('ZREM', KEYS[1], name)
   else
-    local claims = key .. ':claims'
+    local claims = ARGV[6] .. name
     redis.call('ZREMRANGEBYSCORE', claims, '-inf', ARGV[1])
     local taken = tonumber(r[1]) + redis.call('ZCARD', claims)
     local max = tonumber(r[2])

@@ -59,6 +59,7 @@ class RedisDirectory final : public Directory {
     bool writeServer();
     bool writeRoom(const RoomEntry& entry, std::span<const std::string> settled);
     std::string roomKey(std::string_view room) const;
+    std::string claimsKey(std::string_view room) const;
     std::string url() const;
 
     RedisDirectoryOptions options_;
