@@ -16,6 +16,13 @@ RoomEntry roomOf(const std::string& name, std::uint8_t members, std::uint8_t max
     return RoomEntry{net::PlacedRoom{name, kPool, members, max, true, true}, server + ":1", server};
 }
 
+// Publishes and waits for Redis to have it, as another server's next call would.
+void publishNow(RedisDirectory& owner, const RoomEntry& entry,
+                std::span<const std::string> settled = {}) {
+    owner.publish(entry, settled);
+    owner.tick();
+}
+
 // The room a claim got a seat in; empty when it got none.
 std::string claimed(Directory& directory, const std::string& pool, const char* claimId,
                     std::chrono::milliseconds hold) {
@@ -45,7 +52,7 @@ TEST(RedisDirectory, EntriesAppearStayWhileRefreshedAndExpireWhenTheirServerStop
     auto owner = lab.directory();
     auto other = lab.directory();
     owner->registerServer({"s1", "s1:1"});
-    owner->publish(roomOf("r1", 1, 4, "s1"), {});
+    publishNow(*owner, roomOf("r1", 1, 4, "s1"), {});
 
     const auto seen = other->find("r1");
     ASSERT_TRUE(seen);
@@ -67,11 +74,11 @@ TEST(RedisDirectory, ClaimsFillTheOldestRoomFirstAndNeverBeyondItsSeats) {
     auto owner = lab.directory();
     auto a = lab.directory();
     auto b = lab.directory();
-    owner->publish(roomOf("old", 2, 4, "s1"), {});
-    owner->publish(roomOf("new", 0, 4, "s1"), {});
+    publishNow(*owner, roomOf("old", 2, 4, "s1"), {});
+    publishNow(*owner, roomOf("new", 0, 4, "s1"), {});
     RoomEntry otherPool = roomOf("other-pool", 0, 4, "s1");
     otherPool.room.pool = std::string("brawl") + '\x1f' + "1.2";
-    owner->publish(otherPool, {});
+    publishNow(*owner, otherPool, {});
 
     // Two servers asking in turn: the old room's two free seats go first, once each.
     EXPECT_EQ(claimed(*a, kPool, "c1", 5s), "old");
@@ -80,15 +87,15 @@ TEST(RedisDirectory, ClaimsFillTheOldestRoomFirstAndNeverBeyondItsSeats) {
 
     // The clients of c1 and c2 came in: the room is full by its members now.
     const std::string settled[] = {"c1", "c2"};
-    owner->publish(roomOf("old", 4, 4, "s1"), settled);
+    publishNow(*owner, roomOf("old", 4, 4, "s1"), settled);
     EXPECT_EQ(claimed(*b, kPool, "c4", 5s), "new");
 
     // A claim whose client never came stops counting when it runs out.
-    owner->publish(roomOf("old", 3, 4, "s1"), {});
+    publishNow(*owner, roomOf("old", 3, 4, "s1"), {});
     EXPECT_EQ(claimed(*a, kPool, "short", 100ms), "old");
     EXPECT_EQ(claimed(*b, kPool, "c5", 5s), "new");
     std::this_thread::sleep_for(150ms);
-    owner->publish(roomOf("old", 3, 4, "s1"), {});
+    publishNow(*owner, roomOf("old", 3, 4, "s1"), {});
     EXPECT_EQ(claimed(*b, kPool, "c6", 5s), "old");
 }
 
@@ -99,8 +106,8 @@ TEST(RedisDirectory, ClosedAndHiddenRoomsAreNeverClaimedButAreFoundByName) {
     hidden.room.visible = false;
     RoomEntry closed = roomOf("closed", 1, 4, "s1");
     closed.room.open = false;
-    owner->publish(hidden, {});
-    owner->publish(closed, {});
+    publishNow(*owner, hidden, {});
+    publishNow(*owner, closed, {});
     EXPECT_FALSE(owner->claim(kPool, "c1", 5s));
     EXPECT_TRUE(owner->find("hidden"));
     owner->withdraw("hidden");
@@ -110,9 +117,9 @@ TEST(RedisDirectory, ClosedAndHiddenRoomsAreNeverClaimedButAreFoundByName) {
 TEST(RedisDirectory, ARoomNamedLikeAnotherRoomsKeysTouchesNothingOfIt) {
     DirectoryLab lab;
     auto owner = lab.directory();
-    owner->publish(roomOf("r", 1, 2, "s1"), {});
-    owner->publish(roomOf("r:claims", 0, 2, "s1"), {});
-    owner->publish(roomOf("claims:r", 0, 2, "s1"), {});
+    publishNow(*owner, roomOf("r", 1, 2, "s1"), {});
+    publishNow(*owner, roomOf("r:claims", 0, 2, "s1"), {});
+    publishNow(*owner, roomOf("claims:r", 0, 2, "s1"), {});
     EXPECT_EQ(claimed(*owner, kPool, "c1", 5s), "r");
     EXPECT_EQ(claimed(*owner, kPool, "c2", 5s), "r:claims");
     for (const char* name : {"r", "r:claims", "claims:r"}) EXPECT_TRUE(owner->find(name)) << name;
@@ -124,7 +131,7 @@ TEST(RedisDirectory, ANamedRoomIsClaimedVisibleOrNotWithinItsSeatsAndOnlyWhileOp
     auto other = lab.directory();
     RoomEntry hidden = roomOf("private", 1, 2, "s1");
     hidden.room.visible = false;
-    owner->publish(hidden, {});
+    publishNow(*owner, hidden, {});
     SeatClaim seat;
     ASSERT_EQ(other->claimNamed("private", "c1", 5s, seat), NamedSeat::Taken);
     EXPECT_EQ(seat.address, "s1:1");
@@ -132,20 +139,20 @@ TEST(RedisDirectory, ANamedRoomIsClaimedVisibleOrNotWithinItsSeatsAndOnlyWhileOp
     EXPECT_EQ(other->claimNamed("private", "c2", 5s, seat), NamedSeat::Full);
     EXPECT_EQ(other->claimNamed("nowhere", "c3", 5s, seat), NamedSeat::NoSuchRoom);
     hidden.room.open = false;
-    owner->publish(hidden, {});
+    publishNow(*owner, hidden, {});
     EXPECT_EQ(other->claimNamed("private", "c4", 5s, seat), NamedSeat::Closed);
 }
 
 TEST(RedisDirectory, ALostRedisIsTriedAgainWithBackOffAndTheEntriesAreWrittenAgain) {
     DirectoryLab lab;
     auto owner = lab.directory();
-    owner->publish(roomOf("r1", 1, 4, "s1"), {});
+    publishNow(*owner, roomOf("r1", 1, 4, "s1"), {});
     lab.redis.kill(SIGKILL);
     tickFor({owner.get()}, 300ms);
     EXPECT_FALSE(owner->reachable());
     EXPECT_FALSE(owner->find("r1"));
     EXPECT_TRUE(lab.log.contains("directory: lost redis://127.0.0.1:"));
-    owner->publish(roomOf("r1", 2, 4, "s1"), {});  // kept for when it comes back
+    publishNow(*owner, roomOf("r1", 2, 4, "s1"), {});  // kept for when it comes back
 
     lab.redis.start();  // empty: it kept nothing on disk
     tickFor({owner.get()}, 400ms);

@@ -1,5 +1,6 @@
 #include "fleet/redis_directory.hpp"
 
+#include <csignal>
 #include <vector>
 
 #include <fmt/format.h>
@@ -52,6 +53,14 @@ std::uint8_t smallNumber(const redisReply* r) {
     return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// hiredis writes with write(2): a Redis that went away would end the whole process with
+// SIGPIPE instead of failing the call. Left alone when the program handles the signal.
+void ignoreBrokenPipes() {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 // One hiredis connection; a command either answers or leaves the connection broken, and
@@ -80,10 +89,37 @@ class RedisDirectory::Connection {
     Connection& operator=(const Connection&) = delete;
 
     // The reply, or null with `error()` saying why (the connection is then unusable, or
-    // Redis refused the command: `broken()` tells which).
+    // Redis refused the command: `broken()` tells which). Queued answers are read first.
     Reply run(const std::vector<std::string>& args) {
         append(args);
         return next();
+    }
+
+    // A command whose answer is read later (settle), so that writes cost the caller no
+    // round trip; it leaves at once.
+    bool queue(const std::vector<std::string>& args) {
+        append(args);
+        ++unread_;
+        int done = 0;
+        while (done == 0) {
+            if (redisBufferWrite(context_, &done) != REDIS_OK) {
+                error_ = context_->errstr;
+                broken_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Reads the answers of the queued commands; false when the connection broke. What Redis
+    // refused goes to `refused`.
+    bool settle(std::vector<std::string>& refused) {
+        for (; unread_ > 0; --unread_) {
+            if (next()) continue;
+            if (broken()) return false;
+            refused.push_back(error_);
+        }
+        return true;
     }
 
     void append(const std::vector<std::string>& args) {
@@ -124,17 +160,20 @@ class RedisDirectory::Connection {
     redisContext* context_;
     std::string error_;
     bool broken_ = false;
+    std::size_t unread_ = 0;
 };
 
 RedisDirectory::RedisDirectory(RedisDirectoryOptions options,
                                std::shared_ptr<spdlog::logger> logger)
     : options_(std::move(options)), log_(std::move(logger)), backoff_(options_.backoffFirst) {
+    ignoreBrokenPipes();
     connect();
 }
 
 RedisDirectory::~RedisDirectory() {
     for (const auto& [name, entry] : std::map(own_)) withdraw(name);
-    if (connection_ && self_) connection_->run({"DEL", options_.keyPrefix + "server:" + self_->id});
+    if (self_) queue({"DEL", options_.keyPrefix + "server:" + self_->id});
+    settle();
 }
 
 bool RedisDirectory::reachable() const {
@@ -196,29 +235,37 @@ void RedisDirectory::tick() {
         if (now >= nextAttempt_) connect();
         return;
     }
-    if (now >= nextRefresh_) refreshAll();
+    if (settle() && now >= nextRefresh_) refreshAll();
+}
+
+bool RedisDirectory::settle() {
+    if (!connection_) return false;
+    std::vector<std::string> refused;
+    const bool up = connection_->settle(refused);
+    for (const std::string& why : refused) log_->warn("directory: a write failed: {}", why);
+    if (!up) lost(connection_->error());
+    return up;
+}
+
+void RedisDirectory::queue(const std::vector<std::string>& args) {
+    if (connection_ && !connection_->queue(args)) lost(connection_->error());
 }
 
 // Every entry of this server written again in one pipeline, one round trip.
 void RedisDirectory::refreshAll() {
     nextRefresh_ = std::chrono::steady_clock::now() + options_.refresh;
     if (!connection_) return;
-    std::size_t sent = 0;
     if (self_) {
-        connection_->append({"HSET", options_.keyPrefix + "server:" + self_->id, "address",
-                             self_->address, "rooms", std::to_string(own_.size())});
-        connection_->append({"PEXPIRE", options_.keyPrefix + "server:" + self_->id,
-                             std::to_string(options_.ttl.count())});
-        sent += 2;
+        queue({"HSET", options_.keyPrefix + "server:" + self_->id, "address", self_->address,
+               "rooms", std::to_string(own_.size())});
+        queue({"PEXPIRE", options_.keyPrefix + "server:" + self_->id,
+               std::to_string(options_.ttl.count())});
     }
     for (const auto& [name, entry] : own_) {
         (void)name;
         writeRoom(entry, {});
-        ++sent;
     }
-    for (std::size_t i = 0; i < sent; ++i) {
-        if (!connection_->next() && connection_->broken()) return lost(connection_->error());
-    }
+    settle();
 }
 
 void RedisDirectory::registerServer(const ServerEntry& self) {
@@ -226,8 +273,9 @@ void RedisDirectory::registerServer(const ServerEntry& self) {
     refreshAll();
 }
 
-// Appends the publication of one room to the pipeline.
-bool RedisDirectory::writeRoom(const RoomEntry& entry, std::span<const std::string> settled) {
+// Queues the publication of one room.
+void RedisDirectory::writeRoom(const RoomEntry& entry, std::span<const std::string> settled) {
+    if (!connection_) return;  // lost on the way through a refresh
     const net::PlacedRoom& r = entry.room;
     const std::string key = roomKey(r.name);
     std::vector<std::string> args{"EVALSHA",
@@ -248,19 +296,12 @@ bool RedisDirectory::writeRoom(const RoomEntry& entry, std::span<const std::stri
                                   std::to_string(options_.ttl.count()),
                                   nowMillis()};
     args.insert(args.end(), settled.begin(), settled.end());
-    connection_->append(args);
-    return true;
+    queue(args);
 }
 
 void RedisDirectory::publish(const RoomEntry& entry, std::span<const std::string> settled) {
     own_[entry.room.name] = entry;
-    if (!connection_) return;
-    writeRoom(entry, settled);
-    if (!connection_->next()) {
-        if (connection_->broken()) return lost(connection_->error());
-        log_->warn("directory: publishing room '{}' failed: {}", entry.room.name,
-                   connection_->error());
-    }
+    if (connection_) writeRoom(entry, settled);
 }
 
 void RedisDirectory::withdraw(std::string_view room) {
@@ -269,17 +310,13 @@ void RedisDirectory::withdraw(std::string_view room) {
     const std::string pool = options_.keyPrefix + "pool:" + it->second.room.pool;
     own_.erase(it);
     if (!connection_) return;
-    const std::string key = roomKey(room);
-    connection_->append({"ZREM", pool, std::string(room)});
-    connection_->append({"DEL", key, claimsKey(room)});
-    for (int i = 0; i < 2; ++i) {
-        if (!connection_->next() && connection_->broken()) return lost(connection_->error());
-    }
+    queue({"ZREM", pool, std::string(room)});
+    queue({"DEL", roomKey(room), claimsKey(room)});
 }
 
 std::optional<SeatClaim> RedisDirectory::claim(std::string_view pool, std::string_view claimId,
                                                std::chrono::milliseconds hold) {
-    if (!connection_) return std::nullopt;
+    if (!settle()) return std::nullopt;
     Reply reply = connection_->run(
         {"EVALSHA", connection_->claimScript, "1", options_.keyPrefix + "pool:" + std::string(pool),
          nowMillis(), laterMillis(hold), std::string(claimId), options_.keyPrefix + "room:",
@@ -298,7 +335,7 @@ std::optional<SeatClaim> RedisDirectory::claim(std::string_view pool, std::strin
 
 NamedSeat RedisDirectory::claimNamed(std::string_view room, std::string_view claimId,
                                      std::chrono::milliseconds hold, SeatClaim& out) {
-    if (!connection_) return NamedSeat::Unreachable;
+    if (!settle()) return NamedSeat::Unreachable;
     const std::string key = roomKey(room);
     Reply reply = connection_->run({"EVALSHA", connection_->claimNamedScript, "2", key,
                                     claimsKey(room), nowMillis(), laterMillis(hold),
@@ -316,7 +353,7 @@ NamedSeat RedisDirectory::claimNamed(std::string_view room, std::string_view cla
 }
 
 std::optional<RoomEntry> RedisDirectory::find(std::string_view room) {
-    if (!connection_) return std::nullopt;
+    if (!settle()) return std::nullopt;
     Reply reply = connection_->run(
         {"HMGET", roomKey(room), "pool", "members", "max", "open", "visible", "address", "server"});
     if (!reply) {

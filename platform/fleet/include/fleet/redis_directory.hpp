@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <spdlog/logger.h>
 
@@ -56,8 +57,11 @@ class RedisDirectory final : public Directory {
     bool connect();
     void lost(const std::string& why);
     void refreshAll();
-    bool writeServer();
-    bool writeRoom(const RoomEntry& entry, std::span<const std::string> settled);
+    void writeRoom(const RoomEntry& entry, std::span<const std::string> settled);
+    // Sends a write without waiting for its answer; settle() reads the answers (before any
+    // call that needs one, and every tick), dropping the connection when it broke.
+    void queue(const std::vector<std::string>& args);
+    bool settle();
     std::string roomKey(std::string_view room) const;
     std::string claimsKey(std::string_view room) const;
     std::string url() const;
