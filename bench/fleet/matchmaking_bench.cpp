@@ -130,6 +130,11 @@ class Crowd {
                            [test](const auto& c) { return test(*c); });
     }
 
+    std::size_t count(bool (*test)(const net::Client&)) const {
+        return static_cast<std::size_t>(std::count_if(clients_.begin(), clients_.end(),
+                                                      [test](const auto& c) { return test(*c); }));
+    }
+
     void clear() {
         for (auto& c : clients_) c->disconnect();
         for (auto& c : clients_) c->service();
@@ -146,6 +151,12 @@ class Crowd {
 bool inFullRoom(const net::Client& c) {
     return c.isInRoom() && c.playerCount() == kRoomSize;
 }
+bool inAnyRoom(const net::Client& c) {
+    return c.isInRoom();
+}
+bool connected(const net::Client& c) {
+    return c.isConnected();
+}
 bool inLobby(const net::Client& c) {
     return c.isInLobby();
 }
@@ -159,9 +170,14 @@ double p90(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() * 9 / 10];
 }
 
-// Rooms of four formed per second when rooms*4 clients spread over `servers` ask at once.
-double roomsPerSecond(net::Connector& connector, const std::vector<std::string>& servers,
-                      int rooms) {
+struct Wave {
+    double roomsPerSecond = 0;
+    std::size_t splitClients = 0;  // in rooms left short: servers that made a room at once
+};
+
+// Rooms of four formed per second when rooms*4 clients spread over `servers` ask at once:
+// until every client is in a room and the full rooms stopped growing for a while.
+Wave wave(net::Connector& connector, const std::vector<std::string>& servers, int rooms) {
     Crowd crowd(connector);
     std::vector<net::Client*> clients;
     for (int i = 0; i < rooms * kRoomSize; ++i)
@@ -170,12 +186,21 @@ double roomsPerSecond(net::Connector& connector, const std::vector<std::string>&
         throw std::runtime_error("the crowd did not connect");
     const auto start = Clock::now();
     for (net::Client* c : clients) c->joinRandomOrCreateRoom({kRoomSize});
-    if (!crowd.serviceUntil([&] { return crowd.all(inFullRoom); }))
-        throw std::runtime_error("the crowd did not fill its rooms");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::size_t full = 0;
+    auto lastFull = start;
+    const bool settled = crowd.serviceUntil([&] {
+        const std::size_t now = crowd.count(inFullRoom);
+        if (now != full) {
+            full = now;
+            lastFull = Clock::now();
+        }
+        return crowd.all(inAnyRoom) && Clock::now() - lastFull > std::chrono::milliseconds(300);
+    });
+    if (!settled) throw std::runtime_error("the crowd did not reach its rooms");
+    const double seconds = std::chrono::duration<double>(lastFull - start).count();
     crowd.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the rooms close
-    return rooms / seconds;
+    return Wave{static_cast<double>(full / kRoomSize) / seconds, clients.size() - full};
 }
 
 // Milliseconds from asking for a room to being in it, one client at a time on `from`; with
@@ -235,14 +260,19 @@ int main(int argc, char** argv) {
 
     std::vector<double> aloneWaves;
     std::vector<double> fleetWaves;
+    std::size_t split = 0;
     for (int w = 0; w < o.waves; ++w) {
-        aloneWaves.push_back(roomsPerSecond(connector, {alone.address}, o.rooms));
-        fleetWaves.push_back(roomsPerSecond(connector, fleetAddresses, o.rooms));
+        aloneWaves.push_back(wave(connector, {alone.address}, o.rooms).roomsPerSecond);
+        const Wave through = wave(connector, fleetAddresses, o.rooms);
+        fleetWaves.push_back(through.roomsPerSecond);
+        split += through.splitClients;
     }
     std::printf("rooms of four formed per second, %d clients asking at once (median of %d waves)\n",
                 o.rooms * kRoomSize, o.waves);
     std::printf("  one server, no directory:                      %8.0f\n", median(aloneWaves));
     std::printf("  three servers through the directory:           %8.0f\n", median(fleetWaves));
+    std::printf("  clients left in rooms short of four (all waves): %zu of %d\n", split,
+                o.waves * o.rooms * kRoomSize);
 
     const auto aloneJoins = joinTimes(connector, alone.address, "", o.joins);
     const auto fleetJoins = joinTimes(connector, fleetAddresses[0], "", o.joins);
