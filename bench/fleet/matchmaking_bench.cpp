@@ -154,9 +154,6 @@ bool inFullRoom(const net::Client& c) {
 bool inAnyRoom(const net::Client& c) {
     return c.isInRoom();
 }
-bool connected(const net::Client& c) {
-    return c.isConnected();
-}
 bool inLobby(const net::Client& c) {
     return c.isInLobby();
 }

@@ -221,7 +221,7 @@ bool RedisDirectory::connect() {
 }
 
 // Rooms keep playing; only the directory waits for Redis to come back.
-void RedisDirectory::lost(const std::string& why) {
+void RedisDirectory::lost(std::string why) {
     connection_.reset();
     nextAttempt_ = std::chrono::steady_clock::now() + backoff_;
     log_->warn("directory: lost {} ({}); the rooms here play on, next try in {} ms", url(), why,

@@ -55,7 +55,7 @@ class RedisDirectory final : public Directory {
     using SteadyTime = std::chrono::steady_clock::time_point;
 
     bool connect();
-    void lost(const std::string& why);
+    void lost(std::string why);  // a copy: the connection that held it goes
     void refreshAll();
     void writeRoom(const RoomEntry& entry, std::span<const std::string> settled);
     // Sends a write without waiting for its answer; settle() reads the answers (before any
