@@ -14,6 +14,7 @@
 #include "net/enet_transport.hpp"
 #include "net/server.hpp"
 #include "recording_device.hpp"
+#include "support/real_time_steps.hpp"
 #include "support/redis_process.hpp"
 
 namespace fleet::testing {
@@ -97,18 +98,10 @@ class FleetLab {
 
     bool runUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            step();
-        }
-        return true;
+        return test_support::stepUntil(*this, done, limit);
     }
 
-    void run(std::chrono::milliseconds total) {
-        const auto end = std::chrono::steady_clock::now() + total;
-        while (std::chrono::steady_clock::now() < end) step();
-    }
+    void run(std::chrono::milliseconds total) { test_support::stepFor(*this, total); }
 };
 
 }  // namespace fleet::testing

@@ -6,11 +6,11 @@
 #include <random>
 #include <thread>
 
-#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "net/client.hpp"
 #include "net/enet_connector.hpp"
+#include "soak_tally.hpp"
 
 namespace fleet_swarm {
 
@@ -24,22 +24,6 @@ constexpr double kRecordsPerSecond = 10.0;
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
-
-// Counts the clients' error lines and writes nothing: 1,200 clients' warnings would drown
-// the demonstration's own lines.
-class ErrorCounter final : public spdlog::sinks::base_sink<std::mutex> {
-  public:
-    explicit ErrorCounter(std::atomic<std::uint64_t>& errors) : errors_(errors) {}
-
-  protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-        if (msg.level >= spdlog::level::err) ++errors_;
-    }
-    void flush_() override {}
-
-  private:
-    std::atomic<std::uint64_t>& errors_;
-};
 
 class FighterRecord final : public net::ObjectHandler {
   public:
@@ -189,8 +173,10 @@ void runCrew(std::vector<std::unique_ptr<Player>>& crew, std::uint64_t seed, std
 }  // namespace
 
 void runSwarm(const SwarmOptions& options, SwarmTally& tally, std::stop_token stop) {
-    auto log =
-        std::make_shared<spdlog::logger>("swarm", std::make_shared<ErrorCounter>(tally.errorLines));
+    // The clients' lines are counted, not written: 1,200 clients' warnings would drown the
+    // demonstration's own lines.
+    auto log = std::make_shared<spdlog::logger>(
+        "swarm", std::make_shared<soak::ErrorCounter>(tally.errorLines));
     net::EnetConnector connector(log);
     const auto threads = static_cast<std::size_t>(options.threads);
     std::vector<std::vector<std::unique_ptr<Player>>> crews(threads);
