@@ -59,6 +59,7 @@ std::vector<std::vector<Message>> seedPackets() {
              "",
              {std::vector<std::int32_t>{210, 144}, std::string("Ann"), std::string("Ben")}},
          msg::ServiceReply{2, false, "no such service", {}}},
+        {msg::StreamPhase{42'000}},
     };
 }
 

@@ -591,6 +591,15 @@ class Client::Core final : public ClientTransportHandler {
         }
     }
 
+    // The room's tick, given as a delay from now; a delay beyond one interval names the same
+    // phase a whole number of intervals later.
+    void onStreamPhase(const msg::StreamPhase& m) {
+        if (!inRoom()) return;
+        const auto delay =
+            std::chrono::duration_cast<Duration>(std::chrono::microseconds(m.delayUs));
+        nextSerialisation_ = clock_.now() + delay % serialisationInterval_;
+    }
+
     // The seat is on another server of the fleet: the client moves there by itself and joins
     // with the token, so that what its listeners see is one join.
     void onRedirect(const msg::Redirect& m) {
@@ -879,6 +888,7 @@ struct Client::Core::Dispatch {
     void operator()(const msg::Stream& m) const { core.onStream(m); }
     void operator()(const msg::LoadScene& m) const { core.onLoadScene(m); }
     void operator()(const msg::ServiceReply& m) const { core.onServiceReply(m); }
+    void operator()(const msg::StreamPhase& m) const { core.onStreamPhase(m); }
     void operator()(const msg::Redirect& m) const { core.onRedirect(m); }
     template <class ClientToServer>
     void operator()(const ClientToServer& m) const {

@@ -120,6 +120,7 @@ struct BodyWriter {
         out.string(m.error);
         writeValues(out, m.values);
     }
+    void operator()(const msg::StreamPhase& m) const { out.varuint(m.delayUs); }
     void operator()(const msg::Redirect& m) const {
         out.string(m.address);
         out.string(m.room);
@@ -233,6 +234,7 @@ struct BodyReader {
         return in.varuint(m.id) && in.boolean(m.ok) && text(m.error) &&
                readValues(in, m.values, limits.values);
     }
+    bool operator()(msg::StreamPhase& m) const { return in.varuint(m.delayUs); }
     bool operator()(msg::Redirect& m) const {
         return name(m.address) && name(m.room) && text(m.token);
     }
@@ -300,6 +302,7 @@ std::string_view messageName(const Message& message) {
         "join random or create",
         "service request",
         "service reply",
+        "stream phase",
         "redirect",
         "join with token"};
     return kNames[message.index()];

@@ -166,6 +166,13 @@ struct JoinWithToken {
     std::string token{};
 };
 
+// Server -> client: the room streams on a cadence of its own; the member's next serialisation
+// tick is `delayUs` from the moment this arrives. Members that tick together reach each other
+// in one packet per tick instead of one per sender.
+struct StreamPhase {
+    std::uint32_t delayUs = 0;
+};
+
 }  // namespace net::msg
 
 namespace net {
@@ -176,7 +183,7 @@ using Message =
                  msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
                  msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply,
-                 msg::Redirect, msg::JoinWithToken>;
+                 msg::StreamPhase, msg::Redirect, msg::JoinWithToken>;
 
 std::string_view messageName(const Message& message);
 
