@@ -86,7 +86,7 @@ swarm_pid=$!
 # Three game clients press Play on three different servers at once: the fleet seats them in
 # one room, two of them sent on by their server.
 for i in 1 2 3; do
-    "$brawl" --headless --autoplay --mode lastman --humans 3 --frames 1500 \
+    "$brawl" --headless --autoplay --mode lastman --humans 3 --frames 3600 \
         --server "${servers[$((i - 1))]}" --name "Player$i" --store "$work/store-$i" \
         --log-file "$work/brawl-$i.client.log" > "$work/brawl-$i.log" 2>&1 &
     pids+=($!)
@@ -103,11 +103,13 @@ say "directory: $(rooms_by_server)"
 
 # The game clients' match is in a room named after the server that holds it; the victim is
 # another, so that their match plays on.
+# (The servers' logs are read: they write each line at once.)
+joined() { cat "$work"/server-*.log | grep -o "'Player[1-3]' joined room '[^']*'" || true; }
 for _ in $(seq 60); do
-    [ "$(grep -l "Launcher: joined room" "$work"/brawl-*.client.log 2> /dev/null | wc -l)" = 3 ] && break
-    sleep 1
+    [ "$(joined | wc -l)" -ge 3 ] && break
+    sleep 0.5
 done
-match_room=$(sed -n "s/.*Launcher: joined room '\([^']*\)'.*/\1/p" "$work/brawl-1.client.log" | head -n 1)
+match_room=$(joined | head -n 1 | sed "s/.*joined room '\([^']*\)'/\1/")
 [ -n "$match_room" ] || fail "the game clients did not reach a room"
 say "the game clients are in room '$match_room'"
 victim=""
