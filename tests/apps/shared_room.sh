@@ -30,15 +30,7 @@ play() {
       echo $? > "$work/$1.status" ) &
 }
 
-# wait_for FILE TEXT SECONDS
-wait_for() {
-    i=0
-    while ! grep -q "$2" "$1" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -gt $(($3 * 10)) ] && return 1
-        sleep 0.1
-    done
-}
+. "$(dirname "$0")/../../scripts/wait_for.sh"
 
 play Ann 700
 sleep 1

@@ -121,6 +121,20 @@ struct BodyWriter {
         writeValues(out, m.values);
     }
     void operator()(const msg::StreamPhase& m) const { out.varuint(m.delayUs); }
+    void operator()(const msg::SeatSecret& m) const {
+        out.string(m.secret);
+        out.varuint(m.windowMs);
+    }
+    void operator()(const msg::Rejoin& m) const {
+        out.string(m.room);
+        out.varint(m.actor);
+        out.string(m.secret);
+        out.varuint(m.received);
+    }
+    void operator()(const msg::Rejoined& m) const {
+        out.boolean(m.ok);
+        out.string(m.message);
+    }
     void operator()(const msg::Redirect& m) const {
         out.string(m.address);
         out.string(m.room);
@@ -235,6 +249,11 @@ struct BodyReader {
                readValues(in, m.values, limits.values);
     }
     bool operator()(msg::StreamPhase& m) const { return in.varuint(m.delayUs); }
+    bool operator()(msg::SeatSecret& m) const { return name(m.secret) && in.varuint(m.windowMs); }
+    bool operator()(msg::Rejoin& m) const {
+        return name(m.room) && in.varint(m.actor) && name(m.secret) && in.varuint(m.received);
+    }
+    bool operator()(msg::Rejoined& m) const { return in.boolean(m.ok) && text(m.message); }
     bool operator()(msg::Redirect& m) const {
         return name(m.address) && name(m.room) && text(m.token);
     }
@@ -303,6 +322,9 @@ std::string_view messageName(const Message& message) {
         "service request",
         "service reply",
         "stream phase",
+        "seat secret",
+        "rejoin",
+        "rejoined",
         "redirect",
         "join with token"};
     return kNames[message.index()];
