@@ -719,6 +719,7 @@ class Client::Core final : public ClientTransportHandler {
             return endLink(DisconnectCause::ConnectFailed);
         }
         transport_ = std::move(*transport);
+        settings_.serverAddress = m.address;  // where a dropped link takes its seat back
         redirect_ = Redirected{m.room, m.token};
         phase_ = Phase::Connecting;
     }
