@@ -13,6 +13,7 @@
 #include "net/clock.hpp"
 #include "net/enet_transport.hpp"
 #include "net/server.hpp"
+#include "server_fleet.hpp"
 #include "server_leaderboards.hpp"
 #include "server_options.hpp"
 
@@ -73,9 +74,15 @@ int main(int argc, char** argv) {
         log->error("not serving: {}", error);
         return 1;
     }
+    const auto fleet = joinFleet(options, (*transport)->port(), log, error);
+    if (!fleet) {
+        log->error("not serving: {}", error);
+        return 1;
+    }
     net::SteadyClock clock;
-    net::Server server(**transport, options.config,
-                       net::ServerDependencies{log, &clock, &leaderboards->services});
+    net::Server server(
+        **transport, options.config,
+        net::ServerDependencies{log, &clock, &leaderboards->services, fleet->placement.get()});
     log->info("serving on {}:{} with {} ENet host(s) (up to {} clients in {} rooms of {})",
               options.bindAddress, (*transport)->port(), (*transport)->hostCount(),
               options.config.limits.maxClients, options.config.limits.maxRooms,

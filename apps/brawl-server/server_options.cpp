@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "fleet/redis_address.hpp"
+
 namespace {
 
 // The largest client limit that still leaves ENet's peer table a few slots for refusals.
@@ -42,6 +44,29 @@ void addLimits(CLI::App& app, net::ServerLimits& limits) {
     app.add_option("--max-objects", limits.maxObjectsPerRoom, "Networked objects a room may hold")
         ->check(CLI::Range(1, 100'000))
         ->capture_default_str();
+}
+
+// Checked by the fleet's own parsers, so that the message names what is wrong.
+CLI::Validator fleetAddress(bool redisUrl) {
+    return CLI::Validator(
+        [redisUrl](std::string& value) {
+            std::string error;
+            const bool ok = redisUrl ? fleet::parseRedisUrl(value, error).has_value()
+                                     : fleet::parseHostPort(value, error).has_value();
+            return ok ? std::string() : error;
+        },
+        redisUrl ? "redis://HOST:PORT" : "HOST:PORT");
+}
+
+void addFleetOptions(CLI::App& app, ServerOptions& out) {
+    app.add_option("--directory", out.directory,
+                   "The fleet's room directory, redis://HOST:PORT (default: serve alone)")
+        ->check(fleetAddress(true));
+    app.add_option("--advertise", out.advertise,
+                   "HOST:PORT the fleet sends clients to (default: the bind address and port)")
+        ->check(fleetAddress(false));
+    app.add_option("--fleet-key-file", out.fleetKeyFile,
+                   "The fleet's key, 64 hex digits (default: the BRAWL_FLEET_KEY variable)");
 }
 
 }  // namespace
@@ -87,6 +112,7 @@ std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out)
                    "The leaderboards' database (default: leaderboards.sqlite in the user's data "
                    "folder)");
     app.add_flag("--no-leaderboards", out.noLeaderboards, "Serve rooms only");
+    addFleetOptions(app, out);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -20,6 +20,12 @@ struct ServerOptions {
     // The leaderboards' database; empty: leaderboards.sqlite in the user's data folder.
     std::string leaderboardDb;
     bool noLeaderboards = false;
+    // The fleet: the room directory's "redis://HOST:PORT" (empty: serve alone), the address
+    // the fleet sends clients to (empty: the bind address and port), the key's file (empty:
+    // the environment).
+    std::string directory;
+    std::string advertise;
+    std::string fleetKeyFile;
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program must not

@@ -11,6 +11,7 @@
 #include "net/enet_transport.hpp"
 #include "net/server.hpp"
 #include "recording_device.hpp"
+#include "support/real_time_steps.hpp"
 #include "support/room_gathering.hpp"
 
 namespace net::testing {
@@ -69,18 +70,10 @@ class SocketLab {
     // Steps until `done` holds or `limit` of real time has passed; returns whether it held.
     bool runUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            step();
-        }
-        return true;
+        return test_support::stepUntil(*this, done, limit);
     }
 
-    void run(std::chrono::milliseconds total) {
-        const auto end = std::chrono::steady_clock::now() + total;
-        while (std::chrono::steady_clock::now() < end) step();
-    }
+    void run(std::chrono::milliseconds total) { test_support::stepFor(*this, total); }
 
     void gather(Device& first, std::initializer_list<Device*> others, std::uint8_t maxPlayers = 4) {
         test_support::gatherInRoom(*this, first, others, RoomOptions{maxPlayers},

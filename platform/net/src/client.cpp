@@ -185,6 +185,7 @@ class Client::Core final : public ClientTransportHandler {
     Status joinRandomRoom() {
         if (const Status s = lobbyCheck(); s != Status::Ok) return s;
         phase_ = Phase::Joining;
+        operation_ = msg::Operation::JoinRandom;
         queue(Channel::Reliable, msg::JoinRandom{});
         return Status::Ok;
     }
@@ -192,6 +193,7 @@ class Client::Core final : public ClientTransportHandler {
     Status createRoom(std::string name, const RoomOptions& options) {
         if (const Status s = lobbyCheck(); s != Status::Ok) return s;
         phase_ = Phase::Joining;
+        operation_ = msg::Operation::CreateRoom;
         queue(Channel::Reliable,
               msg::CreateRoom{std::move(name), options.maxPlayers, options.open, options.visible});
         return Status::Ok;
@@ -200,6 +202,7 @@ class Client::Core final : public ClientTransportHandler {
     Status joinRandomOrCreateRoom(const RoomOptions& options) {
         if (const Status s = lobbyCheck(); s != Status::Ok) return s;
         phase_ = Phase::Joining;
+        operation_ = msg::Operation::JoinRandomOrCreate;
         queue(Channel::Reliable,
               msg::JoinRandomOrCreate{options.maxPlayers, options.open, options.visible});
         return Status::Ok;
@@ -638,6 +641,7 @@ class Client::Core final : public ClientTransportHandler {
 
     void onWelcome() {
         if (phase_ != Phase::Hello && phase_ != Phase::Lobby) return;
+        if (redirect_ && phase_ == Phase::Hello) return joinWhereRedirected();
         phase_ = Phase::Lobby;
         listeners_->notify([](ClientListener& l) { l.onConnectedToMaster(); });
     }
@@ -652,7 +656,10 @@ class Client::Core final : public ClientTransportHandler {
         if (phase_ != Phase::Joining) return;
         phase_ = Phase::Lobby;
         const auto code = static_cast<std::int16_t>(m.code);
-        if (m.operation == msg::Operation::JoinRandom) {
+        // A refusal where the client was sent answers the request it made first.
+        const msg::Operation operation = redirect_ ? operation_ : m.operation;
+        redirect_.reset();
+        if (operation == msg::Operation::JoinRandom) {
             listeners_->notify([&](ClientListener& l) { l.onJoinRandomFailed(code, m.message); });
         } else {
             listeners_->notify([&](ClientListener& l) { l.onCreateRoomFailed(code, m.message); });
@@ -662,6 +669,7 @@ class Client::Core final : public ClientTransportHandler {
     void onRoomJoined(const msg::RoomJoined& m) {
         if (phase_ != Phase::Joining) return;
         phase_ = Phase::InRoom;
+        redirect_.reset();
         room_ = RoomInfo{m.name, m.maxPlayers, m.open, m.visible};
         actor_ = m.actor;
         master_ = m.master;
@@ -686,6 +694,39 @@ class Client::Core final : public ClientTransportHandler {
         const auto delay =
             std::chrono::duration_cast<Duration>(std::chrono::microseconds(m.delayUs));
         nextSerialisation_ = clock_.now() + delay % serialisationInterval_;
+    }
+
+    // The seat is on another server of the fleet: the client moves there by itself and joins
+    // with the token, so that what its listeners see is one join.
+    void onRedirect(const msg::Redirect& m) {
+        if (phase_ != Phase::Joining) return dropped("a redirect outside a join");
+        // One hop per join: servers that send a client on and on are not followed.
+        if (redirect_) {
+            dropped("a second redirect");
+            return onJoinFailed(msg::JoinFailed{operation_, msg::Failure::BadRequest,
+                                                "sent on by the server it was sent to"});
+        }
+        log_->info("the room '{}' is on {}: moving there", escaped(m.room), escaped(m.address));
+        flushOutgoing();
+        releaseTransport();
+        incoming_.clear();
+        failRequestsOf(generation_);
+        ++generation_;
+        auto transport = connector_.open(m.address);
+        if (!transport) {
+            log_->error("cannot connect to '{}': {}", escaped(m.address),
+                        statusName(transport.status()));
+            return endLink(DisconnectCause::ConnectFailed);
+        }
+        transport_ = std::move(*transport);
+        settings_.serverAddress = m.address;  // where a dropped link takes its seat back
+        redirect_ = Redirected{m.room, m.token};
+        phase_ = Phase::Connecting;
+    }
+
+    void joinWhereRedirected() {
+        phase_ = Phase::Joining;
+        queue(Channel::Reliable, msg::JoinWithToken{redirect_->room, redirect_->token});
     }
 
     void onRoomLeft() {
@@ -814,6 +855,7 @@ class Client::Core final : public ClientTransportHandler {
     }
 
     void clearRoom() {
+        redirect_.reset();
         destroyAllLocally();
         players_.clear();
         actor_ = kNoActor;
@@ -910,6 +952,12 @@ class Client::Core final : public ClientTransportHandler {
     std::vector<std::uint8_t> valuesScratch_;
     std::vector<Value> streamValues_;
     TimePoint nextSerialisation_{};
+    msg::Operation operation_ = msg::Operation::JoinRandom;  // the last join asked for
+    struct Redirected {
+        std::string room;
+        std::string token;
+    };
+    std::optional<Redirected> redirect_;
 };
 
 struct Client::Core::Dispatch {
@@ -943,6 +991,7 @@ struct Client::Core::Dispatch {
     void operator()(const msg::StreamPhase& m) const { core.onStreamPhase(m); }
     void operator()(const msg::SeatSecret&) const {}  // kept as it arrived
     void operator()(const msg::Rejoined& m) const { core.onRejoined(m); }
+    void operator()(const msg::Redirect& m) const { core.onRedirect(m); }
     template <class ClientToServer>
     void operator()(const ClientToServer& m) const {
         core.dropped(fmt::format("{} from the server", messageName(Message(m))));

@@ -135,6 +135,15 @@ struct BodyWriter {
         out.boolean(m.ok);
         out.string(m.message);
     }
+    void operator()(const msg::Redirect& m) const {
+        out.string(m.address);
+        out.string(m.room);
+        out.string(m.token);
+    }
+    void operator()(const msg::JoinWithToken& m) const {
+        out.string(m.room);
+        out.string(m.token);
+    }
 };
 
 struct BodyReader {
@@ -245,6 +254,10 @@ struct BodyReader {
         return name(m.room) && in.varint(m.actor) && name(m.secret) && in.varuint(m.received);
     }
     bool operator()(msg::Rejoined& m) const { return in.boolean(m.ok) && text(m.message); }
+    bool operator()(msg::Redirect& m) const {
+        return name(m.address) && name(m.room) && text(m.token);
+    }
+    bool operator()(msg::JoinWithToken& m) const { return name(m.room) && text(m.token); }
 };
 
 // Message alternatives by kind byte, default-constructed.
@@ -311,7 +324,9 @@ std::string_view messageName(const Message& message) {
         "stream phase",
         "seat secret",
         "rejoin",
-        "rejoined"};
+        "rejoined",
+        "redirect",
+        "join with token"};
     return kNames[message.index()];
 }
 

@@ -91,6 +91,7 @@ class Server::Core final : public ServerTransportHandler {
           log_(std::move(deps.logger)),
           clock_(required(deps.clock)),
           services_(deps.services),
+          placement_(deps.placement),
           lifecycleLines_(kLifecycleLinesPerSecond, kLifecycleLineBurst, clock_.now()),
           turnedAwayLines_(kTurnedAwayLinesPerSecond, 1.0, clock_.now()) {
         assert(log_ && "the server needs a logger");
@@ -104,6 +105,7 @@ class Server::Core final : public ServerTransportHandler {
         dropSilentNewcomers();
         logTurnedAwayWhenDue();
         rephaseWhenDue();
+        if (placement_ != nullptr) placement_->tick();
         flushOutboxes();
         transport_.flush();
         logStatsWhenDue();
@@ -205,6 +207,7 @@ class Server::Core final : public ServerTransportHandler {
         void operator()(const msg::LoadScene& m) const { core.onLoadScene(session, m); }
         void operator()(const msg::ServiceRequest& m) const { core.onServiceRequest(session, m); }
         void operator()(const msg::Rejoin& m) const { core.onRejoin(session, m); }
+        void operator()(const msg::JoinWithToken& m) const { core.onJoinWithToken(session, m); }
         template <class ServerToClient>
         void operator()(const ServerToClient&) const {
             core.complain(session, fmt::format("unexpected {}", messageName(decoded.message)));
@@ -261,7 +264,8 @@ class Server::Core final : public ServerTransportHandler {
 
     void onJoinRandom(Session& session) {
         if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
-        Room* room = rooms_.findJoinable(session.pool);
+        if (seatInFleet(session)) return;
+        Room* room = joinableHere(session);
         if (room == nullptr) {
             return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::NoMatchFound,
                               "No match found");
@@ -272,7 +276,7 @@ class Server::Core final : public ServerTransportHandler {
     void onCreateRoom(Session& session, const msg::CreateRoom& m) {
         if (session.phase != SessionPhase::Lobby)
             return complain(session, "create while in a room");
-        if (!m.name.empty() && rooms_.find(m.name) != nullptr) {
+        if (!m.name.empty() && (rooms_.find(m.name) != nullptr || nameInFleet(m.name))) {
             return refuseJoin(session, msg::Operation::CreateRoom, msg::Failure::RoomExists,
                               "A room with this name exists");
         }
@@ -283,7 +287,8 @@ class Server::Core final : public ServerTransportHandler {
     // Looking and creating happen in one handler, so no other request comes between them.
     void onJoinRandomOrCreate(Session& session, const msg::JoinRandomOrCreate& m) {
         if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
-        if (Room* room = rooms_.findJoinable(session.pool)) return join(session, *room);
+        if (seatInFleet(session)) return;
+        if (Room* room = joinableHere(session)) return join(session, *room);
         createAndJoin(session, msg::Operation::JoinRandomOrCreate, {}, m);
     }
 
@@ -300,8 +305,8 @@ class Server::Core final : public ServerTransportHandler {
         const std::uint8_t cap = config_.limits.maxPlayersPerRoom;
         const std::uint8_t maxPlayers =
             (shape.maxPlayers == 0 || shape.maxPlayers > cap) ? cap : shape.maxPlayers;
-        Room& room = rooms_.create(name.empty() ? rooms_.freshName() : name, session.pool,
-                                   maxPlayers, shape.open, shape.visible);
+        Room& room = rooms_.create(name.empty() ? freshRoomName() : name, session.pool, maxPlayers,
+                                   shape.open, shape.visible);
         lifecycle(spdlog::level::info,
                   fmt::format("room '{}' created by '{}' for {} players", escaped(room.name()),
                               session.nickname, maxPlayers));
@@ -334,6 +339,7 @@ class Server::Core final : public ServerTransportHandler {
         Room* room = roomOfMaster(session, "room flags");
         if (room == nullptr) return;
         room->setFlags(m.open, m.visible);
+        publish(*room);
         broadcast(*room, Channel::Reliable, m, session.actor);
     }
 
@@ -449,6 +455,7 @@ class Server::Core final : public ServerTransportHandler {
         session.actor = room.add(session.peer);
         session.room = &room;
         session.phase = SessionPhase::InRoom;
+        publish(room);
         msg::RoomJoined joined{room.name(),
                                session.actor,
                                room.master(),
@@ -495,9 +502,11 @@ class Server::Core final : public ServerTransportHandler {
         if (room.empty()) {
             lifecycle(spdlog::level::info, fmt::format("room '{}' closed", escaped(room.name())));
             cadence_.forget(room);
+            if (placement_ != nullptr) placement_->withdraw(room.name());
             rooms_.remove(room);
             return;
         }
+        publish(room);
         broadcast(room, Channel::Reliable, msg::PlayerLeft{actor}, kNoActor);
         announceMaster(room, oldMaster);
     }
@@ -649,6 +658,72 @@ class Server::Core final : public ServerTransportHandler {
         session.seatLogged = true;
         tellPhase(session, room);
         announceMaster(room, hadMaster);
+    }
+
+    // --- The fleet ----------------------------------------------------------------------------
+
+    // Sends the session to the fleet's oldest joinable room of its pool, here or on another
+    // server; false when the fleet has none for it, and the server matches among its own.
+    bool seatInFleet(Session& session) {
+        if (placement_ == nullptr) return false;
+        const auto seat = placement_->claimSeat(session.pool, session.nickname);
+        if (!seat) return false;
+        if (seat->here) {
+            Room* room = rooms_.find(seat->room);
+            if (room == nullptr || !room->joinable()) return false;
+            join(session, *room);
+            return true;
+        }
+        send(session, Channel::Reliable, msg::Redirect{seat->address, seat->room, seat->token});
+        lifecycle(spdlog::level::info, fmt::format("'{}' sent to room '{}' on {}", session.nickname,
+                                                   escaped(seat->room), seat->address));
+        return true;
+    }
+
+    // A client another server sent here, with the token that server gave it.
+    void onJoinWithToken(Session& session, const msg::JoinWithToken& m) {
+        if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
+        const std::string refusal = placement_ == nullptr
+                                        ? std::string("this server is not one of a fleet")
+                                        : placement_->admit(m.room, session.nickname, m.token);
+        if (!refusal.empty()) {
+            lifecycle(spdlog::level::warn, fmt::format("'{}' refused a seat in room '{}': {}",
+                                                       session.nickname, escaped(m.room), refusal));
+            return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::BadRequest,
+                              refusal);
+        }
+        Room* room = rooms_.find(m.room);
+        if (room == nullptr) {
+            return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::NoMatchFound,
+                              "The room is gone");
+        }
+        if (room->full()) {
+            return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::RoomFull,
+                              "The room is full");
+        }
+        join(session, *room);
+    }
+
+    // A room of this server the session may join without asking the fleet: none while the
+    // fleet's directory answers, as it counts the seats claimed by clients on their way.
+    Room* joinableHere(const Session& session) {
+        if (placement_ != nullptr && placement_->answering()) return nullptr;
+        return rooms_.findJoinable(session.pool);
+    }
+
+    bool nameInFleet(const std::string& name) {
+        return placement_ != nullptr && placement_->roomExists(name);
+    }
+
+    std::string freshRoomName() {
+        return placement_ != nullptr ? placement_->freshRoomName() : rooms_.freshName();
+    }
+
+    void publish(const Room& room) {
+        if (placement_ == nullptr) return;
+        placement_->publish(PlacedRoom{room.name(), room.pool(),
+                                       static_cast<std::uint8_t>(room.members().size()),
+                                       room.maxPlayers(), room.open(), room.visible()});
     }
 
     void logStatsWhenDue() {
@@ -826,6 +901,7 @@ class Server::Core final : public ServerTransportHandler {
     std::shared_ptr<spdlog::logger> log_;
     const Clock& clock_;
     const ServiceTable* services_;
+    RoomPlacement* placement_;
     LineLimiter lifecycleLines_;
     LineLimiter turnedAwayLines_;
     struct TurnedAway {

@@ -9,6 +9,7 @@
 
 #include "net/clock.hpp"
 #include "net/limits.hpp"
+#include "net/room_placement.hpp"
 #include "net/service.hpp"
 #include "net/transport.hpp"
 
@@ -84,6 +85,9 @@ struct ServerDependencies {
     const Clock* clock = nullptr;
     // The services clients may call (ServiceRequest); none when empty. Must outlive the server.
     const ServiceTable* services = nullptr;
+    // The fleet this server is one of, sharing rooms and seats with the others; null: it
+    // serves alone. Must outlive the server.
+    RoomPlacement* placement = nullptr;
 };
 
 // The room server: sessions, matchmaking by application id and game version, rooms with a

@@ -173,6 +173,18 @@ struct Rejoined {
     bool ok = false;
     std::string message{};
 };
+// Server -> client: the seat the client asked for is in a room of another server of the
+// fleet; the client connects there and joins with the token.
+struct Redirect {
+    std::string address{};  // "host:port"
+    std::string room{};
+    std::string token{};
+};
+// Client -> server: joins a room another server of the fleet sent the client to.
+struct JoinWithToken {
+    std::string room{};
+    std::string token{};
+};
 
 // Server -> client: the room streams on a cadence of its own; the member's next serialisation
 // tick is `delayUs` from the moment this arrives. Members that tick together reach each other
@@ -191,7 +203,8 @@ using Message =
                  msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
                  msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply,
-                 msg::StreamPhase, msg::SeatSecret, msg::Rejoin, msg::Rejoined>;
+                 msg::StreamPhase, msg::SeatSecret, msg::Rejoin, msg::Rejoined, msg::Redirect,
+                 msg::JoinWithToken>;
 
 std::string_view messageName(const Message& message);
 
