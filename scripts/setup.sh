@@ -6,7 +6,7 @@ packages=(
   libbullet-dev librecast-dev libenet-dev libsqlite3-dev libsdl2-dev libimgui-dev libopenal-dev
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libgl-dev
-  python3-matplotlib redis-server libhiredis-dev libsodium-dev
+  python3-matplotlib python3-yaml redis-server libhiredis-dev libsodium-dev
 )
 missing=()
 for p in "${packages[@]}"; do
