@@ -53,7 +53,7 @@ bool ReconnectNotice::reconnecting() const {
 }
 
 void ReconnectNotice::show() {
-    device_.log().warn("{} the connection to the room dropped", kText);
+    device_.log().warn("{} (the connection to the room dropped)", kText);
     if (engine::GameObject* canvas = device_.find("Canvas"))
         banner_ = engine::Ref<engine::GameObject>(makeBanner(*canvas));
 }

@@ -205,6 +205,22 @@ TEST_F(RagdollControllerTest, AnIdleFighterWithLooseLimbsRecoversItsCore) {
     EXPECT_LT(largestMiss(*ragdoll, core), 0.1f);
 }
 
+// The solver takes fewer passes while every simulated puppet stands on its pins, all of them
+// again once one goes limp.
+TEST_F(RagdollControllerTest, ALimpPuppetGetsTheSolversFullPasses) {
+    RagdollController& standing = plainPuppet(RagdollMode::Active);
+    RagdollController& other = plainPuppet(RagdollMode::Active, {3, 0, 0});
+    frames();
+    const int pinnedPasses = physics.world().solverIterations();
+    other.setPinWeight(0, 0.2f);
+    frames();
+    EXPECT_LT(pinnedPasses, physics.world().solverIterations());
+    other.setMode(RagdollMode::Kinematic);
+    frames();
+    EXPECT_EQ(physics.world().solverIterations(), pinnedPasses);
+    EXPECT_FALSE(standing.limp());
+}
+
 TEST_F(RagdollControllerTest, DisabledMusclesAreOutAndComeBackOnTheCharacter) {
     RagdollController& ragdoll = plainPuppet(RagdollMode::Active);
     frames(10);

@@ -303,6 +303,12 @@ void Ragdoll::drive(float dt) {
     }
 }
 
+bool Ragdoll::pinned() const {
+    constexpr float kHoldingPin = 0.5f;
+    return mode_ == RagdollMode::Active && !muscles_.empty() &&
+           muscles_.front().pinWeight >= kHoldingPin;
+}
+
 Pose Ragdoll::bonePose(std::size_t muscle) const {
     if (muscle >= muscles_.size()) return Pose{};
     return world_->bodyPose(muscles_[muscle].body) * muscles_[muscle].shapeOffset.inverse();

@@ -468,6 +468,14 @@ glm::vec3 World::gravity() const {
     return bt::fromBt(impl_->world.getGravity());
 }
 
+int World::solverIterations() const {
+    return impl_->world.getSolverInfo().m_numIterations;
+}
+
+void World::setSolverIterations(int iterations) {
+    impl_->world.getSolverInfo().m_numIterations = std::max(iterations, 1);
+}
+
 void World::step(float dt) {
     impl_->step(dt);
 }

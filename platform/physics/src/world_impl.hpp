@@ -56,6 +56,17 @@ struct JointRecord {
     std::unique_ptr<btConeTwistConstraint> constraint;
 };
 
+// Bullet works out every kinematic body's velocity from its last move, for the solids it pushes
+// in contacts. Triggers push nothing (the world keeps the velocities it reports itself), so a
+// kinematic trigger only has its last place kept: most kinematic bodies of a match are triggers.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void saveKinematicState(btScalar timeStep) override;
+};
+
 struct World::Impl {
     Impl(std::shared_ptr<spdlog::logger> log, const WorldSettings& settings);
     ~Impl();
@@ -114,7 +125,7 @@ struct World::Impl {
     btDbvtBroadphase broadphase;
     BroadphaseFilter broadphaseFilter{pairFilter};
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 }  // namespace physics

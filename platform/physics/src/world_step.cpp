@@ -19,6 +19,21 @@ bool anyPointWithin(const btPersistentManifold& manifold, float distance) {
 
 }  // namespace
 
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (body == nullptr || body->getActivationState() == ISLAND_SLEEPING ||
+            !body->isKinematicObject()) {
+            continue;
+        }
+        if (body->hasContactResponse()) {
+            body->saveKinematicState(timeStep);
+        } else {
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+        }
+    }
+}
+
 void World::Impl::step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     if (layersChanged) reinsertAll();

@@ -15,6 +15,9 @@ namespace physics {
 namespace {
 
 constexpr float kDefaultStepRate = 50.0f;
+// Solver passes per step: fewer while every simulated ragdoll stands on its pins.
+constexpr int kFullSolverIterations = 10;
+constexpr int kPinnedSolverIterations = 5;
 
 template <class T>
 void eraseValue(std::vector<T*>& values, const T* value) {
@@ -86,10 +89,14 @@ void PhysicsSystem::retire(Collider& collider) {
 void PhysicsSystem::fixedStep(float dt) {
     placeBodies();
     placeColliders();
+    bool anyLimp = false;
     for (std::size_t i = 0; i < ragdolls_.size(); ++i) {
         RagdollController* ragdoll = ragdolls_[i];
-        if (ragdoll->isActiveAndEnabled()) ragdoll->prepareStep(dt);
+        if (!ragdoll->isActiveAndEnabled()) continue;
+        ragdoll->prepareStep(dt);
+        anyLimp = anyLimp || ragdoll->limp();
     }
+    world_.setSolverIterations(anyLimp ? kFullSolverIterations : kPinnedSolverIterations);
     world_.step(dt);
     writeBackBodies();
     deliverContacts();

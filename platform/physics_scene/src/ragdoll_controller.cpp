@@ -226,6 +226,10 @@ MusclePose RagdollController::musclePose(std::size_t index) const {
     return pose;
 }
 
+bool RagdollController::limp() const {
+    return ragdoll_ && ragdoll_->mode() == RagdollMode::Active && !ragdoll_->pinned();
+}
+
 float RagdollController::pinWeight(std::size_t muscle) const {
     return ragdoll_ ? ragdoll_->pinWeight(muscle) : 0.0f;
 }

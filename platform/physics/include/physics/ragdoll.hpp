@@ -103,6 +103,10 @@ class Ragdoll {
     // (a character that grew). The muscles are snapped to the target first.
     void rejoinAtTarget();
 
+    // Simulated and held up by its root's pin (weight at least a half): the pins do most of the
+    // holding, the joints little.
+    [[nodiscard]] bool pinned() const;
+
     // Where the bone is now, as simulated (or placed).
     [[nodiscard]] Pose bonePose(std::size_t muscle) const;
     // For switching layers, colliders and velocities of single muscles; null when out of range.

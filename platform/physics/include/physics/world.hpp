@@ -126,6 +126,10 @@ class World {
 
     // --- simulation ---
     [[nodiscard]] glm::vec3 gravity() const;
+    // The solver's passes over joints and contacts each step: 10 unless set, at least 1. Bodies
+    // that something else holds in place, such as pinned ragdolls, need fewer.
+    [[nodiscard]] int solverIterations() const;
+    void setSolverIterations(int iterations);
     // Advances the simulation by dt seconds in one step and queues the step's contact events.
     void step(float dt);
     // Every event queued since the last call, in order; the queue is left empty.

@@ -73,6 +73,8 @@ class RagdollController final : public engine::Component {
     // The muscle of a bone by name, or -1.
     [[nodiscard]] int muscleIndex(std::string_view boneName) const;
     [[nodiscard]] MusclePose musclePose(std::size_t index) const;
+    // Simulated with nothing but its pins holding it up: it falls as its joints let it.
+    [[nodiscard]] bool limp() const;
 
     // Weights are clamped into 0..1; an index out of range reads 0 and sets nothing.
     [[nodiscard]] float pinWeight(std::size_t muscle) const;
