@@ -124,6 +124,20 @@ void MinionScript::switchAnimator() {
 
 // ---- the registry
 
+namespace {
+
+// The count follows the master's slots rather than being stepped up and down: the owner's
+// streamed record also sets it on the other devices, and one that crosses a hand-over made
+// here would otherwise be stepped again from a value that already holds it (a count of -1).
+void recountMinions(PlayerManager& m) {
+    int owned = 0;
+    for (const auto& slot : m.minions)
+        if (slot) ++owned;
+    m.minionCount = owned;
+}
+
+}  // namespace
+
 bool MinionScript::reconcile() {
     if (!Statics::isMinionId(minionID)) return true;
     const int v = statics_->minionMasters[static_cast<std::size_t>(minionID)];
@@ -149,11 +163,11 @@ bool MinionScript::reconcile() {
 void MinionScript::removeFromMaster() {
     PlayerManager* m = master.get();
     if (!m) return;
-    --m->minionCount;
     ++m->minionTally.lost;
     auto& slot = m->minions[static_cast<std::size_t>(placement)];
     if (slot.get() == this) slot = nullptr;
     master = nullptr;
+    recountMinions(*m);
 }
 
 void MinionScript::changeSides(int viewId) {
@@ -199,7 +213,7 @@ PlayerManager* MinionScript::joinRegistered(int viewId) {
 }
 
 void MinionScript::countIn(PlayerManager& newMaster) {
-    ++newMaster.minionCount;
+    recountMinions(newMaster);
     newMaster.minionTally.notePeak(newMaster.minionCount);
 }
 

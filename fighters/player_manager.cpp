@@ -363,8 +363,9 @@ void PlayerManager::onDeserialize(net::StreamReader& in) {
         return;
     Health = health;
     maxHealth = maxH;
-    beingCarried = carried;
-    holdingPlayer = holding;
+    const double now = device().time().time;
+    beingCarried = carriedGuard_.settle(beingCarried, carried, now);
+    holdingPlayer = holdingGuard_.settle(holdingPlayer, int{holding}, now);
     isReady = ready;
     minionCount = count;
     isBot = bot;

@@ -11,6 +11,7 @@
 #include "engine/registry.hpp"
 #include "engine/routine.hpp"
 #include "engine/template_ref.hpp"
+#include "fighters/crossing_guard.hpp"
 #include "fighters/fight_tally.hpp"
 #include "match/minion_ids.hpp"
 #include "netsync/observed.hpp"
@@ -357,6 +358,10 @@ class PlayerManager : public engine::Component, public netsync::Observed {
 
     int sceneLoadedHandler_ = 0;
     bool recordReceived_ = false;
+    // The carry fields change here too (the carry runs on every device): a crossing record of
+    // the owner's does not undo them.
+    CrossingGuard<bool> carriedGuard_;
+    CrossingGuard<int> holdingGuard_;
     bool startUpPending_ = false;
     bool startedUp_ = false;
 };
