@@ -10,6 +10,7 @@
 
 #include "line_limiter.hpp"
 #include "net/packet_codec.hpp"
+#include "net/room_code.hpp"
 #include "net/untrusted_text.hpp"
 #include "outbox.hpp"
 #include "view_registry.hpp"
@@ -199,6 +200,23 @@ class Client::Core final : public ClientTransportHandler {
         phase_ = Phase::Joining;
         queue(Channel::Reliable,
               msg::JoinRandomOrCreate{options.maxPlayers, options.open, options.visible});
+        return Status::Ok;
+    }
+
+    Status createPrivateRoom(std::uint8_t maxPlayers) {
+        if (const Status s = lobbyCheck(); s != Status::Ok) return s;
+        phase_ = Phase::Joining;
+        queue(Channel::Reliable, msg::CreatePrivateRoom{maxPlayers});
+        return Status::Ok;
+    }
+
+    // A code that cannot be one is not sent: it would only use up a try.
+    Status joinRoomByCode(std::string_view typed) {
+        if (const Status s = lobbyCheck(); s != Status::Ok) return s;
+        std::optional<std::string> code = room_code::normalise(typed);
+        if (!code) return Status::BadValue;
+        phase_ = Phase::Joining;
+        queue(Channel::Reliable, msg::JoinRoomByCode{std::move(*code)});
         return Status::Ok;
     }
 
@@ -472,6 +490,7 @@ class Client::Core final : public ClientTransportHandler {
     std::string nickname_;
     Phase phase_ = Phase::Disconnected;
     RoomInfo room_;
+    std::string joiningCode_;  // of the private room being joined
     std::map<ActorNumber, std::string> players_;
     ActorNumber actor_ = kNoActor;
     ViewRegistry views_;
@@ -559,6 +578,9 @@ class Client::Core final : public ClientTransportHandler {
         const auto code = static_cast<std::int16_t>(m.code);
         if (m.operation == msg::Operation::JoinRandom) {
             listeners_->notify([&](ClientListener& l) { l.onJoinRandomFailed(code, m.message); });
+        } else if (m.operation == msg::Operation::JoinRoomByCode) {
+            const std::string message = cleanName(m.message, limits_.values.maxStringLength);
+            listeners_->notify([&](ClientListener& l) { l.onJoinRoomFailed(code, message); });
         } else {
             listeners_->notify([&](ClientListener& l) { l.onCreateRoomFailed(code, m.message); });
         }
@@ -567,7 +589,7 @@ class Client::Core final : public ClientTransportHandler {
     void onRoomJoined(const msg::RoomJoined& m) {
         if (phase_ != Phase::Joining) return;
         phase_ = Phase::InRoom;
-        room_ = RoomInfo{m.name, m.maxPlayers, m.open, m.visible};
+        room_ = RoomInfo{m.name, m.maxPlayers, m.open, m.visible, std::exchange(joiningCode_, {})};
         actor_ = m.actor;
         players_.clear();
         for (const auto& p : m.players) players_[p.actor] = nameFromServer(p.nickname);
@@ -581,6 +603,13 @@ class Client::Core final : public ClientTransportHandler {
         if (syncScene_ && !m.scene.empty() && inRoom() && !isMaster()) {
             listeners_->notify([&](ClientListener& l) { l.onSceneLoadRequested(m.scene); });
         }
+    }
+
+    // Comes just before the RoomJoined of a private room.
+    void onRoomCode(const msg::RoomCode& m) {
+        if (phase_ != Phase::Joining) return dropped("a room code outside a join");
+        if (!room_code::normalise(m.code)) return dropped("a room code of the wrong form");
+        joiningCode_ = m.code;
     }
 
     void onRoomLeft() {
@@ -712,6 +741,7 @@ class Client::Core final : public ClientTransportHandler {
         players_.clear();
         actor_ = kNoActor;
         room_ = RoomInfo{};
+        joiningCode_.clear();
     }
 
     void serialise() {
@@ -832,6 +862,7 @@ struct Client::Core::Dispatch {
     void operator()(const msg::Stream& m) const { core.onStream(m); }
     void operator()(const msg::LoadScene& m) const { core.onLoadScene(m); }
     void operator()(const msg::ServiceReply& m) const { core.onServiceReply(m); }
+    void operator()(const msg::RoomCode& m) const { core.onRoomCode(m); }
     template <class ClientToServer>
     void operator()(const ClientToServer& m) const {
         core.dropped(fmt::format("{} from the server", messageName(Message(m))));
@@ -896,6 +927,12 @@ Status Client::createRoom(std::string name, const RoomOptions& options) {
 }
 Status Client::joinRandomOrCreateRoom(const RoomOptions& options) {
     return core_->joinRandomOrCreateRoom(options);
+}
+Status Client::createPrivateRoom(std::uint8_t maxPlayers) {
+    return core_->createPrivateRoom(maxPlayers);
+}
+Status Client::joinRoomByCode(std::string_view code) {
+    return core_->joinRoomByCode(code);
 }
 Status Client::leaveRoom() {
     return core_->leaveRoom();

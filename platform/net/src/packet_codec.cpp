@@ -120,6 +120,9 @@ struct BodyWriter {
         out.string(m.error);
         writeValues(out, m.values);
     }
+    void operator()(const msg::CreatePrivateRoom& m) const { out.u8(m.maxPlayers); }
+    void operator()(const msg::JoinRoomByCode& m) const { out.string(m.code); }
+    void operator()(const msg::RoomCode& m) const { out.string(m.code); }
 };
 
 struct BodyReader {
@@ -153,7 +156,7 @@ struct BodyReader {
     bool operator()(msg::JoinFailed& m) const {
         std::uint8_t op = 0;
         if (!in.u8(op)) return false;
-        if (op > static_cast<std::uint8_t>(msg::Operation::JoinRandomOrCreate)) {
+        if (op > static_cast<std::uint8_t>(msg::Operation::JoinRoomByCode)) {
             return in.fail(Status::BadValue);
         }
         m.operation = static_cast<msg::Operation>(op);
@@ -224,6 +227,9 @@ struct BodyReader {
         return in.varuint(m.id) && in.boolean(m.ok) && text(m.error) &&
                readValues(in, m.values, limits.values);
     }
+    bool operator()(msg::CreatePrivateRoom& m) const { return in.u8(m.maxPlayers); }
+    bool operator()(msg::JoinRoomByCode& m) const { return name(m.code); }
+    bool operator()(msg::RoomCode& m) const { return name(m.code); }
 };
 
 // Message alternatives by kind byte, default-constructed.
@@ -286,7 +292,10 @@ std::string_view messageName(const Message& message) {
         "load scene",
         "join random or create",
         "service request",
-        "service reply"};
+        "service reply",
+        "create private room",
+        "join room by code",
+        "room code"};
     return kNames[message.index()];
 }
 

@@ -33,6 +33,9 @@ struct ServerLimits {
     // A peer that connects but does not say hello within this long is let go, so that idle
     // connections cannot fill the peer table.
     Duration helloTimeout = std::chrono::seconds(5);
+    // Tries at a private room's code one address may make: a burst, then this many a second.
+    double codeTryBurst = 5.0;
+    double codeTriesPerSecond = 0.5;
 };
 
 struct ServerConfig {

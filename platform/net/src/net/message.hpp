@@ -16,7 +16,7 @@
 // Stream on the unreliable sequenced one.
 namespace net::msg {
 
-constexpr std::uint32_t kProtocolVersion = 3;
+constexpr std::uint32_t kProtocolVersion = 4;
 
 // Reasons a room operation or a session fails, shown to the player as code and text.
 enum class Failure : std::int16_t {
@@ -28,9 +28,17 @@ enum class Failure : std::int16_t {
     BadRequest = 6,
     ServerFull = 7,
     ProtocolMismatch = 8,
+    NoRoomWithCode = 9,
+    TooManyTries = 10,
 };
 
-enum class Operation : std::uint8_t { JoinRandom = 0, CreateRoom = 1, JoinRandomOrCreate = 2 };
+enum class Operation : std::uint8_t {
+    JoinRandom = 0,
+    CreateRoom = 1,
+    JoinRandomOrCreate = 2,
+    CreatePrivateRoom = 3,
+    JoinRoomByCode = 4,
+};
 
 struct PlayerInfo {
     ActorNumber actor = kNoActor;
@@ -154,6 +162,21 @@ struct ServiceReply {
     std::vector<Value> values{};
 };
 
+// Client -> server: makes a room that join-random never finds; the server gives it a code
+// (RoomCode) that friends join it by.
+struct CreatePrivateRoom {
+    std::uint8_t maxPlayers = 0;  // 0: the server's cap
+};
+// Client -> server: joins the private room of a code, as typed (any case, white space
+// around it allowed).
+struct JoinRoomByCode {
+    std::string code{};
+};
+// Server -> client: the code of the private room being joined; RoomJoined follows.
+struct RoomCode {
+    std::string code{};
+};
+
 }  // namespace net::msg
 
 namespace net {
@@ -163,7 +186,8 @@ using Message =
                  msg::CreateRoom, msg::JoinFailed, msg::LeaveRoom, msg::RoomJoined, msg::RoomLeft,
                  msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
-                 msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply>;
+                 msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply,
+                 msg::CreatePrivateRoom, msg::JoinRoomByCode, msg::RoomCode>;
 
 std::string_view messageName(const Message& message);
 
