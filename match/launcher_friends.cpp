@@ -1,0 +1,109 @@
+// The launcher's "Play with friends": a private room made, or joined by its code, instead of
+// a random one. From the join on, the launcher's wait and launch are the same.
+#include <algorithm>
+
+#include "match/launcher.hpp"
+#include "match/private_room_news.hpp"
+#include "match/ui_text.hpp"
+#include "net/client.hpp"
+#include "net/room_code.hpp"
+#include "ui/canvas_group.hpp"
+
+namespace {
+// A private room's wait begins once the maker has this many players, the maker included:
+// friends need longer than the launcher's four seconds to type a code.
+constexpr int kPrivateRoomPlayersBeforeTheWait = 2;
+
+std::string notACodeLine() {
+    return "A room code is " + std::to_string(net::room_code::kLength) + " letters and digits";
+}
+}  // namespace
+
+void Launcher::CreatePrivateRoom() {
+    seek(RoomWish::CreatePrivate);
+}
+
+void Launcher::JoinRoomByCode(std::string code) {
+    if (state_ != LauncherState::Idle) return seek(RoomWish::JoinByCode);  // which ignores it
+    std::optional<std::string> normalised = net::room_code::normalise(code);
+    if (!normalised) {
+        clearFeedback();
+        return LogFeedback(notACodeLine());
+    }
+    wishedCode_ = std::move(*normalised);
+    seek(RoomWish::JoinByCode);
+}
+
+net::Status Launcher::requestRoom(net::Client& c) {
+    switch (wish_) {
+        case RoomWish::CreatePrivate:
+            return c.createPrivateRoom(maxPlayersPerRoom);
+        case RoomWish::JoinByCode:
+            return c.joinRoomByCode(wishedCode_);
+        case RoomWish::Random:
+            break;
+    }
+    net::RoomOptions options;
+    options.maxPlayers = maxPlayersPerRoom;
+    return c.joinRandomOrCreateRoom(options);
+}
+
+std::string Launcher::connectedLine() const {
+    switch (wish_) {
+        case RoomWish::CreatePrivate:
+            return "OnConnectedToMaster: Next -> Create a private Room";
+        case RoomWish::JoinByCode:
+            return "OnConnectedToMaster: Next -> Join the Room of the code";
+        case RoomWish::Random:
+            break;
+    }
+    return "OnConnectedToMaster: Next -> try to Join Random Room";
+}
+
+// The server's reason is shown, and the panel takes presses again, so that the player can
+// type the code anew.
+void Launcher::onJoinRoomFailed(std::int16_t code, std::string_view message) {
+    const std::string reason(message);
+    LogFeedback(reason);
+    device().log().warn("Launcher: the room code was refused ({} {})", code, reason);
+    setLoaderShown(false);
+    isConnecting = false;
+    state_ = LauncherState::Idle;
+    panelUsableAgain();
+    if (const auto& refused = PrivateRoomNews::of(device()).codeRefused) refused(reason);
+}
+
+void Launcher::panelUsableAgain() {
+    engine::GameObject* panel = controlPanel.get();
+    if (panel == nullptr) return;
+    panel->setActive(true);
+    if (auto* group = panel->getComponent<ui::CanvasGroup>()) group->interactable = true;
+}
+
+// Friends coming in are named while the maker waits for them.
+void Launcher::onPlayerEntered(const net::Player& player) {
+    if (state_ == LauncherState::Waiting && inPrivateRoom())
+        LogFeedback(player.nickname + " joined");
+}
+
+bool Launcher::inPrivateRoom() {
+    net::Client* c = client();
+    return c != nullptr && c->isInRoom() && !c->room()->code.empty();
+}
+
+int Launcher::playersToWaitFor() {
+    const int asked = LaunchSettings::of(device()).humans;
+    return inPrivateRoom() ? std::max(asked, kPrivateRoomPlayersBeforeTheWait) : asked;
+}
+
+// Shown while in a private room, and given to the program (a headless run prints it).
+void Launcher::showRoomCode() {
+    engine::GameObject* label = roomCode.get();
+    const std::string code = inPrivateRoom() ? client()->room()->code : "";
+    if (label != nullptr) {
+        setLabel(label, code.empty() ? "" : "Room code: " + code);
+        label->setActive(!code.empty());
+    }
+    if (const auto& shown = PrivateRoomNews::of(device()).codeShown; shown && !code.empty())
+        shown(code);
+}
