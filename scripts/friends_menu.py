@@ -35,7 +35,7 @@ def _panel(outfit):
     confirm = [_call(outfit, "startButton")]
     spinner = launcher_menu.PLAY_CALLS[1:]  # the spinner's turning, as Play starts it
     children = [
-        menu_scene._label("FriendsTitle", "PLAY WITH FRIENDS", MID, (0, 115), (460, 50), 32),
+        menu_scene._label("FriendsTitle", "PLAY WITH FRIENDS", MID, (-10, 115), (420, 50), 32),
         menu_scene.button("CreateRoomButton", "CREATE ROOM", MID, (0, 50), (320, 64),
                           confirm + [_call(PANEL, "CreateRoom")] + spinner, font=28),
         menu_scene._label("FriendsHint", "or type a friend's code", MID, (0, -5), (460, 36), 22),

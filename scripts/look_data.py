@@ -68,7 +68,6 @@ STYLES = [
     # Play with friends.
     (r"FriendsButton|CreateRoomButton|JoinCodeButton", "button"),
     (r"FriendsPanel", "panel"),
-    (r"FriendsTitle", "heading"),
     (r"RoomCodeField", "field"),
     (r".*/RoomCodeField/RoomCodeFieldText", "heading"),
     (r"/LauncherCanvas/RoomCode", "title"),
