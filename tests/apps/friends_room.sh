@@ -6,23 +6,9 @@
 set -u
 brawl=$1
 server=$2
-work=$(mktemp -d)
 port=$((30000 + $$ % 10000))
-cleanup() {
-    [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for f in "$work"/*.log "$work"/*.out; do echo "== $f"; tail -n 20 "$f"; done
-    exit 1
-}
-
-"$server" --port "$port" --no-leaderboards > "$work/server.log" 2>&1 &
-server_pid=$!
-sleep 0.5
+server_args=--no-leaderboards
+. "$(dirname "$0")/room_server_run.sh"
 
 # play NAME FRAMES ARGS...: one headless run in the background; its exit status goes to
 # NAME.status.
@@ -34,16 +20,6 @@ play() {
           --name "$name" --store "$work/store-$name" --log-file "$work/$name.log" "$@" \
           > "$work/$name.out" 2> "$work/$name.err"
       echo $? > "$work/$name.status" ) &
-}
-
-# wait_for FILE TEXT SECONDS
-wait_for() {
-    i=0
-    while ! grep -q "$2" "$1" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -gt $(($3 * 10)) ] && return 1
-        sleep 0.1
-    done
 }
 
 "$brawl" --headless --server "127.0.0.1:$port" --join-code "K7Q" > "$work/bad.out" 2>&1 &&

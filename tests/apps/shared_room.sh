@@ -5,39 +5,14 @@
 set -u
 brawl=$1
 server=$2
-work=$(mktemp -d)
 port=$((20000 + $$ % 10000))
-cleanup() {
-    [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for f in "$work"/*.log "$work"/*.out; do echo "== $f"; tail -n 20 "$f"; done
-    exit 1
-}
-
-"$server" --port "$port" > "$work/server.log" 2>&1 &
-server_pid=$!
-sleep 0.5
+. "$(dirname "$0")/room_server_run.sh"
 
 # play NAME FRAMES: one headless run in the background; its exit status goes to NAME.status.
 play() {
     ( "$brawl" --headless --mode lastman --frames "$2" --server "127.0.0.1:$port" --name "$1" \
           --store "$work/store-$1" --log-file "$work/$1.log" > "$work/$1.out" 2>&1
       echo $? > "$work/$1.status" ) &
-}
-
-# wait_for FILE TEXT SECONDS
-wait_for() {
-    i=0
-    while ! grep -q "$2" "$1" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -gt $(($3 * 10)) ] && return 1
-        sleep 0.1
-    done
 }
 
 play Ann 700
