@@ -94,7 +94,7 @@ void Launcher::seek(RoomWish wish) {
         return;
     }
     wish_ = wish;
-    showRoomCode();
+    showRoomCode("");
     stopMusic(device());
     clearFeedback();
     isConnecting = true;
@@ -192,7 +192,7 @@ void Launcher::onJoinedRoom() {
     LogFeedback("<Color=Green>OnJoinedRoom</Color> with " + std::to_string(players) + " Player(s)");
     device().log().info("Launcher: joined room '{}'", c->room() ? c->room()->name : "");
     if (players == 1) device().log().info("We load the 'Room for 1' ");
-    showRoomCode();
+    showRoomCode(privateRoomCode());
     ready = true;
     state_ = LauncherState::Waiting;
     stopRoutine(wait_);
@@ -205,7 +205,7 @@ void Launcher::onDisconnected(net::DisconnectCause cause) {
     device().log().error("Launcher: disconnected: {}", net::disconnectCauseName(cause));
     stopRoutine(wait_);
     setLoaderShown(false);
-    showRoomCode();
+    showRoomCode("");
     isConnecting = false;
     state_ = LauncherState::Idle;
     if (engine::GameObject* panel = controlPanel.get()) panel->setActive(true);

@@ -90,9 +90,9 @@ class Launcher : public engine::Component, public net::ClientListener {
     void seek(RoomWish wish);
     net::Status requestRoom(net::Client& client);
     std::string connectedLine() const;
-    bool inPrivateRoom();
+    std::string privateRoomCode();
     int playersToWaitFor();
-    void showRoomCode();
+    void showRoomCode(const std::string& code);
     void panelUsableAgain();
     net::Client* client();
     void clearFeedback();

@@ -82,24 +82,25 @@ void Launcher::panelUsableAgain() {
 
 // Friends coming in are named while the maker waits for them.
 void Launcher::onPlayerEntered(const net::Player& player) {
-    if (state_ == LauncherState::Waiting && inPrivateRoom())
+    if (state_ == LauncherState::Waiting && !privateRoomCode().empty())
         LogFeedback(player.nickname + " joined");
 }
 
-bool Launcher::inPrivateRoom() {
+// Empty outside a private room.
+std::string Launcher::privateRoomCode() {
     net::Client* c = client();
-    return c != nullptr && c->isInRoom() && !c->room()->code.empty();
+    return c != nullptr && c->isInRoom() ? c->room()->code : "";
 }
 
 int Launcher::playersToWaitFor() {
     const int asked = LaunchSettings::of(device()).humans;
-    return inPrivateRoom() ? std::max(asked, kPrivateRoomPlayersBeforeTheWait) : asked;
+    return privateRoomCode().empty() ? asked : std::max(asked, kPrivateRoomPlayersBeforeTheWait);
 }
 
-// Shown while in a private room, and given to the program (a headless run prints it).
-void Launcher::showRoomCode() {
+// Shown while in a private room (an empty code hides it), and given to the program: a
+// headless run prints it.
+void Launcher::showRoomCode(const std::string& code) {
     engine::GameObject* label = roomCode.get();
-    const std::string code = inPrivateRoom() ? client()->room()->code : "";
     if (label != nullptr) {
         setLabel(label, code.empty() ? "" : "Room code: " + code);
         label->setActive(!code.empty());
