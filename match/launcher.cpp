@@ -318,6 +318,7 @@ void registerLauncher(engine::Registry& registry, netsync::RpcTable& rpcs) {
         .field("loaderAnime", &Launcher::loaderAnime)
         .field("roomCode", &Launcher::roomCode)
         .method("Connect", &Launcher::Connect)
-        .method("CreatePrivateRoom", &Launcher::CreatePrivateRoom);
+        .method("CreatePrivateRoom", &Launcher::CreatePrivateRoom)
+        .method("LeavePrivateRoom", &Launcher::LeavePrivateRoom);
     rpcs.add<Launcher>("launch", &Launcher::launch);
 }

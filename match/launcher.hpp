@@ -75,6 +75,8 @@ class Launcher : public engine::Component, public net::ClientListener {
     void CreatePrivateRoom();
     // Joins the private room of a friend's code; a code of the wrong form is refused here.
     void JoinRoomByCode(std::string code);
+    // Leaves a private room still waiting for friends, back to the menu's choices.
+    void LeavePrivateRoom();
     void onJoinRoomFailed(std::int16_t code, std::string_view message) override;
     void onPlayerEntered(const net::Player& player) override;
 

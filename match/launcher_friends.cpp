@@ -34,6 +34,21 @@ void Launcher::JoinRoomByCode(std::string code) {
     seek(RoomWish::JoinByCode);
 }
 
+// No friend may come: the maker needs a way back that is not quitting.
+void Launcher::LeavePrivateRoom() {
+    net::Client* c = client();
+    if (state_ != LauncherState::Waiting || c == nullptr || privateRoomCode().empty()) return;
+    c->leaveRoom();
+    stopRoutine(wait_);
+    showRoomCode("");
+    setLoaderShown(false);
+    isConnecting = false;
+    ready = false;
+    state_ = LauncherState::Idle;
+    clearFeedback();
+    panelUsableAgain();
+}
+
 net::Status Launcher::requestRoom(net::Client& c) {
     switch (wish_) {
         case RoomWish::CreatePrivate:

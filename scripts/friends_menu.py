@@ -4,7 +4,8 @@ launcher shows a private room's code while friends join.
 
 friends_controls(outfit): the button and the panel, for the menu's control panel (the launcher
 makes them take no presses while it matchmakes); `outfit` is the mannequin, whose choice is
-confirmed as by Play. room_code_label(): the code's label, for the launcher's canvas.
+confirmed as by Play. room_code_label(): the code's label, with a button that leaves the room while no friend has
+come, for the launcher's canvas.
 """
 
 MID = (0.5, 0.5)
@@ -63,11 +64,14 @@ def friends_controls(outfit):
 
 def room_code_label():
     import make_data as md
+    import menu_scene
     label = md.label("RoomCode", "", (0.5, 1), (0, -120), (820, 90), 56, "MiddleCenter")
     label["components"][1]["raycastTarget"] = False
     label["active"] = False
     hint = md.label("RoomCodeHint", "Friends join with this code: PLAY WITH FRIENDS, then JOIN",
                     (0.5, 0), (0, -24), (820, 34), 22, "MiddleCenter")
     hint["components"][1]["raycastTarget"] = False
-    label["children"] = [hint]
+    leave = menu_scene.button("LeaveRoomButton", "LEAVE ROOM", (0.5, 0), (0, -80), (220, 50),
+                              [_call("Launcher", "LeavePrivateRoom")], INK, 22)
+    label["children"] = [hint, leave]
     return label

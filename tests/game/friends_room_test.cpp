@@ -10,8 +10,8 @@
 #include "match/private_room_news.hpp"
 #include "match/ui_text.hpp"
 #include "match_lab.hpp"
-#include "ui/canvas_group.hpp"
 #include "ui/button.hpp"
+#include "ui/canvas_group.hpp"
 #include "ui/input_field.hpp"
 
 namespace {
@@ -139,6 +139,25 @@ TEST(FriendsRoom, AWrongCodeIsRefusedOnTheMenuAndTheRightOneThenJoins) {
     ASSERT_TRUE(lab.runUntil([&] { return guest.client().isInRoom(); }));
     EXPECT_EQ(guest.client().room()->name, host.client().room()->name);
     ASSERT_TRUE(lab.runUntil([&] { return inMatch(host) && inMatch(guest); }, 8 * kSecond));
+}
+
+// With no friend come, the maker can leave the room and play at random instead.
+TEST(FriendsRoom, TheMakerLeavesARoomNoFriendCameToAndPlaysAtRandom) {
+    MatchLab lab;
+    GameDevice& host = atMenu(lab, "Ann");
+    playWithFriends(host, true);
+    ASSERT_TRUE(lab.runUntil([&] { return host.client().isInRoom(); }));
+    const std::string room = host.client().room()->name;
+    lab.frames(5 * kSecond);
+    host.device.find("LeaveRoomButton")->getComponent<ui::Button>()->press();
+    EXPECT_EQ(launcherOf(host).state(), LauncherState::Idle);
+    EXPECT_EQ(shownCode(host), "");
+    EXPECT_TRUE(ui::groupEffectOn(*launcherOf(host).controlPanel).interactable);
+    ASSERT_TRUE(pressPlay(host.device));
+    ASSERT_TRUE(lab.runUntil([&] { return inMatch(host); }, 10 * kSecond));
+    EXPECT_NE(host.client().room()->name, room);
+    EXPECT_TRUE(host.client().room()->code.empty());
+    EXPECT_EQ(host.statics().userCount, 1);
 }
 
 }  // namespace
