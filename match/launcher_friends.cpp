@@ -24,14 +24,15 @@ void Launcher::CreatePrivateRoom() {
 }
 
 void Launcher::JoinRoomByCode(std::string code) {
-    if (state_ != LauncherState::Idle) return seek(RoomWish::JoinByCode);  // which ignores it
-    std::optional<std::string> normalised = net::room_code::normalise(code);
-    if (!normalised) {
-        clearFeedback();
-        return LogFeedback(notACodeLine());
+    if (state_ == LauncherState::Idle) {
+        std::optional<std::string> normalised = net::room_code::normalise(code);
+        if (!normalised) {
+            clearFeedback();
+            return LogFeedback(notACodeLine());
+        }
+        wishedCode_ = std::move(*normalised);
     }
-    wishedCode_ = std::move(*normalised);
-    seek(RoomWish::JoinByCode);
+    seek(RoomWish::JoinByCode);  // which ignores it while matchmaking runs
 }
 
 // No friend may come: the maker needs a way back that is not quitting.
