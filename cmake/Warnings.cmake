@@ -7,6 +7,10 @@ function(brawl_warnings target)
     # false -Wmaybe-uninitialized ones inside std::variant and std::optional of containers
     # once the sanitizers instrument them.
     target_compile_options(${target} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
+    # Optimised, GCC 12 also reports "potential null pointer dereference" after every checked
+    # `ref && ref->...` on an engine::Ref: the check and the use each read the object's life
+    # anew, an atomic load it cannot fold. The unoptimised build and clang keep the warning.
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-null-dereference>)
   endif()
   if(BRAWL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

@@ -18,6 +18,7 @@ def launcher_objects(control_panel="ControlPanel"):
 
     feedback = md.label("FeedbackText", "", (0.5, 0), (0, 150), (900, 220), 24, "LowerCenter")
     feedback["components"][1]["raycastTarget"] = False  # the lines lie over the menu's controls
+    feedback["components"][1]["richText"] = True  # the launcher colours its steps
     # Shown by the launcher while it connects; Play starts its turning.
     spinner = dict(boot_scenes.loader_anime("LoaderAnime", (0.5, 0.5), (0, -150)), active=False)
     canvas = md.obj("LauncherCanvas",

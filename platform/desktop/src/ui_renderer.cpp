@@ -1,6 +1,7 @@
 #include "ui_renderer.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "engine/game_object.hpp"
@@ -9,6 +10,7 @@
 #include "ui/image.hpp"
 #include "ui/input_field.hpp"
 #include "ui/rect_transform.hpp"
+#include "ui/rich_text.hpp"
 #include "ui/selectable.hpp"
 #include "ui/text.hpp"
 #include "ui/ui_system.hpp"
@@ -51,6 +53,39 @@ glm::vec4 controlTint(const ui::Graphic& graphic, const ui::UiSystem& system, gl
     if (pointers.held(0) && over(pointers.position(0))) return colour * control->pressedTint;
     if (!pointers.held(0) && hover && over(*hover)) return colour * control->hoverTint;
     return colour;
+}
+
+// A marked-up stretch keeps the label's fading: its own alpha times the label's.
+ImU32 spanColour(const ui::RichStyle& style, ImU32 labelColour) {
+    if (!style.color) return labelColour;
+    glm::vec4 c = *style.color;
+    c.w *= ImGui::ColorConvertU32ToFloat4(labelColour).w;
+    return packColour(c);
+}
+
+struct LabelFonts {
+    const ImFont* regular;
+    const ImFont* bold;  // the regular face when there is no bold cut
+};
+
+// Draws one laid-out line of a marked-up label stretch by stretch, each in its span's face
+// and colour; an outline copy (`ring`) draws every stretch in that one colour.
+void addStyledLine(ImDrawList& out, const LabelFonts& fonts, float size, const TextLine& line,
+                   const ui::RichText& rich, ImVec2 origin, ImU32 colour, bool ring) {
+    const auto first = static_cast<std::size_t>(line.text.data() - rich.plain.data());
+    const std::size_t last = first + line.text.size();
+    float x = origin.x;
+    for (const ui::RichSpan& span : rich.spans) {
+        const std::size_t begin = std::max(span.begin, first);
+        const std::size_t end = std::min(span.end, last);
+        if (begin >= end) continue;
+        const ImFont* font = span.style.bold ? fonts.bold : fonts.regular;
+        const char* from = rich.plain.data() + begin;
+        const char* to = rich.plain.data() + end;
+        out.AddText(font, size, ImVec2(x, origin.y), ring ? colour : spanColour(span.style, colour),
+                    from, to);
+        x += font->CalcTextSizeA(size, FLT_MAX, 0.0f, from, to).x;
+    }
 }
 
 }  // namespace
@@ -217,16 +252,25 @@ void UiRenderer::drawText(const ui::Text& text, const Frame& frame, ImU32 colour
     const ImFont* font = fonts_.forPixelSize(size * frame.scale(), text.bold);
     if (!font) return;
     const ui::Rect& r = frame.rect;
-    const TextLayout layout = layoutText(*font, size, text.text, r.size, text.alignment);
+    const ui::RichText rich = text.richText ? ui::parseRichText(text.text) : ui::RichText{};
+    const std::string_view shown = text.richText ? std::string_view(rich.plain) : text.text;
+    const TextLayout layout = layoutText(*font, size, shown, r.size, text.alignment);
+    const ImFont* boldFont = fonts_.forPixelSize(size * frame.scale(), true);
+    const LabelFonts faces{font, boldFont ? boldFont : font};
     // Glyphs are laid out in the box's own y-down units, then carried to the screen.
     const auto toScreen = [&](ImVec2 p) { return frame.map({r.min.x + p.x, r.max().y - p.y}); };
     out.PushClipRect(ImVec2(-kUnclipped, -kUnclipped), ImVec2(kUnclipped, kUnclipped), false);
     const int first = out.VtxBuffer.Size;
-    const auto addLines = [&](glm::vec2 offset, ImU32 lineColour) {
+    const auto addLines = [&](glm::vec2 offset, ImU32 lineColour, bool ring) {
         for (const TextLine& line : layout.lines) {
             if (line.text.empty()) continue;
-            out.AddText(font, size, ImVec2(line.origin.x + offset.x, line.origin.y + offset.y),
-                        lineColour, line.text.data(), line.text.data() + line.text.size());
+            const ImVec2 at(line.origin.x + offset.x, line.origin.y + offset.y);
+            if (text.richText) {
+                addStyledLine(out, faces, size, line, rich, at, lineColour, ring);
+                continue;
+            }
+            out.AddText(font, size, at, lineColour, line.text.data(),
+                        line.text.data() + line.text.size());
         }
     };
     if (text.outlineWidth > 0.0f) {
@@ -235,10 +279,10 @@ void UiRenderer::drawText(const ui::Text& text, const Frame& frame, ImU32 colour
         for (int k = 0; k < kOutlineCopies; ++k) {
             const float angle = kTwoPi * static_cast<float>(k) / kOutlineCopies;
             addLines(text.outlineWidth * glm::vec2(std::cos(angle), std::sin(angle)),
-                     packColour(ring));
+                     packColour(ring), true);
         }
     }
-    addLines(glm::vec2(0.0f), colour);
+    addLines(glm::vec2(0.0f), colour, false);
     for (int i = first; i < out.VtxBuffer.Size; ++i)
         out.VtxBuffer[i].pos = toScreen(out.VtxBuffer[i].pos);
     out.PopClipRect();

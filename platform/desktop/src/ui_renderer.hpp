@@ -32,7 +32,7 @@ struct UiFonts {
 // and texts (wrapped and aligned in their rectangles, with a blinking caret in the focused
 // input field), each through its element's screen matrix so scaled and rotated canvases draw
 // right. A control's own graphic takes its hover, pressed or disabled tint; a text may be bold
-// and outlined.
+// and outlined, and a label that reads markup draws its <b> and <color=…> stretches so.
 class UiRenderer {
   public:
     // The texture of a built-in texture name (see spriteTexture).

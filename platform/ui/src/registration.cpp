@@ -67,7 +67,8 @@ void registerUi(engine::Registry& registry) {
         .field("alignment", &Text::alignment)
         .field("bold", &Text::bold)
         .field("outlineWidth", &Text::outlineWidth)
-        .field("outlineColor", &Text::outlineColor);
+        .field("outlineColor", &Text::outlineColor)
+        .field("richText", &Text::richText);
 
     registry.add<Tween>("Tween")
         .field("scaleKeys", &Tween::scaleKeys)

@@ -30,6 +30,9 @@ class Text : public Graphic {
     // A ring of this width (canvas units) in outlineColor around the glyphs; 0 for none.
     float outlineWidth = 0.0f;
     glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+    // Reads <b> and <color=…> markup in `text` (see parseRichText). Off unless the label's data
+    // asks for it, so that what players type (names) shows as typed.
+    bool richText = false;
 };
 
 }  // namespace ui
