@@ -468,9 +468,12 @@ void MinionScript::setSpeedParameter(float speed) {
     if (anim::Animator* a = animator.get()) a->setFloat("Speed", speed);
 }
 
+// A write to the animator settles its pose first: a minion striking frame after frame would
+// pose itself every frame, seen or not, for a flag that does not change.
 void MinionScript::setAttack(bool attack) {
     attacking_ = attack;
-    if (anim::Animator* a = animator.get()) a->setBool("attack", attack);
+    anim::Animator* a = animator.get();
+    if (a && a->getBool("attack") != attack) a->setBool("attack", attack);
 }
 
 // The exits a switched-off collider sends are the minion's own doing, not contacts ending.

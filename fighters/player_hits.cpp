@@ -76,6 +76,10 @@ void PlayerManager::onTriggerStay(engine::Component& other) {
     if (!lockedPlayer) lockedPlayer = engine::Ref<PlayerManager>(fighter);
 }
 
+void PlayerManager::refreshStayHearing(bool mine) {
+    setHandlesTriggerStay(startedUp_ && !isBot && mine);
+}
+
 // A bot keeps its fighter lock when the contact ends.
 void PlayerManager::onTriggerExit(engine::Component& other) {
     if (releaseMinionLock(other)) return;

@@ -96,6 +96,7 @@ void PlayerManager::runStartUp() {
         botStartUp();
     else
         playerStartUp();
+    refreshStayHearing(isMine());
 }
 
 void PlayerManager::sharedStartUp() {
@@ -370,10 +371,12 @@ void PlayerManager::onDeserialize(net::StreamReader& in) {
     selectedModelPrefab = outfit;
     recordReceived_ = true;
     if (startUpPending_) runStartUp();
+    refreshStayHearing(isMine());
 }
 
 void PlayerManager::onOwnershipChanged(bool nowMine) {
     if (nowMine && isBot) enableAgent(true);
+    refreshStayHearing(nowMine);
 }
 
 void registerFighter(engine::Registry& registry) {

@@ -180,6 +180,9 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     void onTriggerEnter(engine::Component& other) override;
     void onTriggerStay(engine::Component& other) override;
     void onTriggerExit(engine::Component& other) override;
+    // Stays matter to a started human fighter of this device only: the others leave the physics
+    // to skip them (in a busy match most contacts are stays of fighters' volumes with minions).
+    void refreshStayHearing(bool mine);
     // The last text pop shown over this fighter.
     std::string lastPop;
 

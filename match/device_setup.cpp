@@ -83,6 +83,17 @@ void installLeaderboards(engine::Device& device) {
                                        },
                                        device.logger()));
 }
+
+// The largest agents in play, the fighters' and the owned minions', are 0.4 in radius; the
+// crowd allows a little more. Detour's grid of neighbours has cells three times the crowd's
+// largest radius, and cells sized to the agents in play hold fewer of a dense group's minions
+// for each search.
+nav::NavigationSettings gameNavigation() {
+    constexpr float kLargestAgentRadius = 0.5f;
+    nav::NavigationSettings settings;
+    settings.crowd.maxAgentRadius = kLargestAgentRadius;
+    return settings;
+}
 }  // namespace
 
 void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
@@ -92,7 +103,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     registerLauncher(device.registry(), net.rpcs());
     ui::installUi(device);
     physics::installPhysics(device);
-    nav::installNavigation(device);
+    nav::installNavigation(device, gameNavigation());
     anim::installAnimation(device);
     audio::installAudio(device);
     installSoundBank(device);

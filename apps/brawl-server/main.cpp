@@ -76,9 +76,10 @@ int main(int argc, char** argv) {
     net::SteadyClock clock;
     net::Server server(**transport, options.config,
                        net::ServerDependencies{log, &clock, &leaderboards->services});
-    log->info("serving on {}:{} (up to {} clients in {} rooms of {})", options.bindAddress,
-              (*transport)->port(), options.config.limits.maxClients,
-              options.config.limits.maxRooms, options.config.limits.maxPlayersPerRoom);
+    log->info("serving on {}:{} with {} ENet host(s) (up to {} clients in {} rooms of {})",
+              options.bindAddress, (*transport)->port(), (*transport)->hostCount(),
+              options.config.limits.maxClients, options.config.limits.maxRooms,
+              options.config.limits.maxPlayersPerRoom);
 
     std::jthread loop([&server](std::stop_token stop) { server.run(stop); });
     const int received = waitForStop(signals, options.runSeconds);

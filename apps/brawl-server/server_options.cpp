@@ -7,7 +7,8 @@
 namespace {
 
 // The largest client limit that still leaves ENet's peer table a few slots for refusals.
-constexpr std::size_t kMaxClients = net::kEnetMaxPeers - 8;
+// As many as the most hosts one port is shared among hold.
+constexpr std::size_t kMaxClients = net::kMaxEnetHosts * (net::kEnetMaxPeers - 8) * 4 / 5;
 
 void addLimits(CLI::App& app, net::ServerLimits& limits) {
     app.add_option("--max-clients", limits.maxClients, "Sessions served at once")
@@ -55,6 +56,18 @@ std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out)
         ->check(CLI::ValidIPV4)
         ->capture_default_str();
     addLimits(app, out.config.limits);
+    app.add_option("--hosts", out.hosts,
+                   "ENet hosts sharing the port, each with a share of the clients (an ENet host "
+                   "holds 4,095); 0: as few as hold --max-clients")
+        ->check(CLI::Range(std::size_t{0}, net::kMaxEnetHosts))
+        ->capture_default_str();
+    int streamPhaseMs = 0;
+    app.add_option("--stream-phase-ms", streamPhaseMs,
+                   "Rooms stream on a phase of their own with this period (the clients' "
+                   "serialisation interval, 100), a member getting the room's tick in one "
+                   "datagram; 0: off")
+        ->check(CLI::Range(0, 1000))
+        ->capture_default_str();
     int tickMs = 2;
     app.add_option("--tick-ms", tickMs, "Milliseconds between server steps")
         ->check(CLI::Range(1, 100))
@@ -80,6 +93,7 @@ std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out)
         return app.exit(e);
     }
     out.config.tick = std::chrono::milliseconds(tickMs);
+    out.config.streamPeriod = std::chrono::milliseconds(streamPhaseMs);
     out.config.statsInterval = std::chrono::seconds(out.statsSeconds);
     return std::nullopt;
 }
@@ -90,5 +104,6 @@ net::EnetServerOptions transportOptions(const ServerOptions& options) {
     t.port = options.port;
     t.maxPeers = net::peerTableFor(options.config.limits.maxClients);
     t.maxPeersPerAddress = net::peersPerAddressFor(options.config.limits.maxPeersPerAddress);
+    t.hosts = options.hosts;
     return t;
 }

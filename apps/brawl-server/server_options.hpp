@@ -12,6 +12,7 @@ struct ServerOptions {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 27777;
     net::ServerConfig config;
+    std::size_t hosts = 0;  // ENet hosts sharing the port; 0: as few as hold the clients
     std::string logLevel = "info";
     int statsSeconds = 60;                                            // 0: no traffic lines
     double runSeconds = 0.0;                                          // 0: until SIGINT or SIGTERM

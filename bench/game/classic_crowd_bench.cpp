@@ -11,8 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "arena/gift_box_script.hpp"
 #include "arena/minion_script.hpp"
+#include "arena/train_run.hpp"
 #include "fighters/autoplay.hpp"
+#include "match/player_ui.hpp"
+#include "match/score_manager.hpp"
 #include "match_lab.hpp"
 
 namespace {
@@ -53,11 +57,55 @@ void fillToTheBusiestPhase(MatchLab& lab, GameDevice& d) {
         giveTo(d, kFirstExtraId + k, *fighters[static_cast<std::size_t>(k) % fighters.size()]);
 }
 
+// How a master's minions stand together: for each owned minion the flat distance to the
+// nearest minion of the same master, and for each follower how far it stands from its slot.
+struct GroupShape {
+    std::vector<double> spacing;
+    std::vector<double> slotGap;
+
+    void sample(GameDevice& d) {
+        const std::vector<MinionScript*> all = d.device.findObjectsOfType<MinionScript>();
+        for (const MinionScript* m : all) {
+            if (!m->master) continue;
+            if (m->state == MinionScript::kFollow) slotGap.push_back(m->distanceToMaster);
+            const double nearest = nearestOfSameMaster(*m, all);
+            if (nearest > 0.0) spacing.push_back(nearest);
+        }
+    }
+
+    static double nearestOfSameMaster(const MinionScript& m,
+                                      const std::vector<MinionScript*>& all) {
+        const glm::vec3 here = m.transform().position();
+        double nearest = -1.0;
+        for (const MinionScript* other : all) {
+            if (other == &m || other->master.get() != m.master.get()) continue;
+            const glm::vec3 d = other->transform().position() - here;
+            const double flat = std::sqrt(d.x * d.x + d.z * d.z);
+            if (nearest < 0.0 || flat < nearest) nearest = flat;
+        }
+        return nearest;
+    }
+};
+
 int minionsOn(GameDevice& d, bool owned) {
     int n = 0;
     for (const MinionScript* m : d.device.findObjectsOfType<MinionScript>())
         n += static_cast<bool>(m->master) == owned ? 1 : 0;
     return n;
+}
+
+// What else the match frame runs, so that the figures show it did: the score board, the gift
+// boxes, the train and the fighters' floating displays.
+template <class T>
+int running(GameDevice& d) {
+    int n = 0;
+    for (const T* c : d.device.findObjectsOfType<T>()) n += c->isActiveAndEnabled() ? 1 : 0;
+    return n;
+}
+
+glm::vec3 trainPosition(GameDevice& d) {
+    const std::vector<TrainRun*> trains = d.device.findObjectsOfType<TrainRun>();
+    return trains.empty() ? glm::vec3(0.0f) : trains.front()->transform().position();
 }
 
 // A Classic match for one human, its minions out; `busiest` fills it to its busiest phase.
@@ -91,6 +139,20 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
+double mean(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (const double v : values) sum += v;
+    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+constexpr int kShapeSampleFrames = 60;  // the groups' shape is sampled once a second, untimed
+
+// One measured frame, out of line so that a profiler can be told to count these frames alone
+// (valgrind --tool=callgrind --toggle-collect='*measuredFrame*').
+[[gnu::noinline]] void measuredFrame(MatchLab& lab) {
+    lab.frame();
+}
+
 void BM_ClassicBusiestFrame(benchmark::State& state) {
     BusyClassicMatch m(false, true);
     if (!m.ready) {
@@ -99,16 +161,27 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
     }
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(state.max_iterations));
+    GroupShape shape;
+    const glm::vec3 trainWas = trainPosition(m.solo);
     for (auto _ : state) {
         const double begun = threadMicros();
-        m.lab.frame();
+        measuredFrame(m.lab);
         micros.push_back(threadMicros() - begun);
+        if (micros.size() % kShapeSampleFrames == 0) shape.sample(m.solo);
     }
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
+    // The minions' formation, to check that cheaper steering keeps groups looking the same.
+    state.counters["spacing_mean_cm"] = mean(shape.spacing) * 100.0;
+    state.counters["spacing_p5_cm"] = percentile(shape.spacing, 0.05) * 100.0;
+    state.counters["slot_gap_cm"] = mean(shape.slotGap) * 100.0;
     state.counters["roaming"] = minionsOn(m.solo, false);
     state.counters["owned"] = minionsOn(m.solo, true);
     state.counters["fighters"] = static_cast<double>(m.solo.fighters().size());
+    state.counters["score_board"] = running<scoreManager>(m.solo);
+    state.counters["gifts"] = running<GiftBoxScript>(m.solo);
+    state.counters["huds"] = running<PlayerUI>(m.solo);
+    state.counters["train_ran"] = trainPosition(m.solo) != trainWas ? 1.0 : 0.0;
 }
 // 1800 frames: 30 s of play.
 BENCHMARK(BM_ClassicBusiestFrame)->Unit(benchmark::kMicrosecond)->Iterations(1800);

@@ -91,26 +91,34 @@ EnetSwarm::EnetSwarm(std::size_t maxConnections, std::string host, std::uint16_t
     if (enet_initialize() != 0) return;
     if (enet_address_set_host_ip(&server_, host.c_str()) != 0) return;
     server_.port = port;
-    host_ = enet_host_create(nullptr, maxConnections, 2, 0, 0);
-    if (host_ == nullptr) return;
-    host_->maximumPacketSize = 16 * 1024;
-    host_->maximumWaitingData = 1024 * 1024;
-    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
-    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+    const std::size_t sockets =
+        (maxConnections + kConnectionsPerSocket - 1) / kConnectionsPerSocket;
+    for (std::size_t i = 0; i < sockets; ++i) {
+        ENetHost* h = enet_host_create(nullptr, kConnectionsPerSocket, 2, 0, 0);
+        if (h == nullptr) return;
+        hosts_.push_back(h);
+        h->maximumPacketSize = 16 * 1024;
+        h->maximumWaitingData = 1024 * 1024;
+        enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+        enet_socket_set_option(h->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+    }
+    ok_ = true;
 }
 
 EnetSwarm::~EnetSwarm() {
-    if (host_ == nullptr) return;
-    for (std::size_t i = 0; i < host_->peerCount; ++i) {
-        if (auto* connection = static_cast<Connection*>(host_->peers[i].data)) connection->lost();
+    for (ENetHost* h : hosts_) {
+        for (std::size_t i = 0; i < h->peerCount; ++i) {
+            if (auto* connection = static_cast<Connection*>(h->peers[i].data)) connection->lost();
+        }
+        enet_host_destroy(h);
     }
-    enet_host_destroy(host_);
     enet_deinitialize();
 }
 
 net::Result<std::unique_ptr<net::ClientTransport>> EnetSwarm::open(std::string_view) {
-    if (host_ == nullptr) return net::Status::TransportFailed;
-    ENetPeer* peer = enet_host_connect(host_, &server_, 2, 0);
+    if (!ok_) return net::Status::TransportFailed;
+    if (opened_ >= hosts_.size() * kConnectionsPerSocket) return net::Status::LimitExceeded;
+    ENetPeer* peer = enet_host_connect(hosts_[opened_++ % hosts_.size()], &server_, 2, 0);
     if (peer == nullptr) return net::Status::LimitExceeded;
     return std::unique_ptr<net::ClientTransport>(std::make_unique<Connection>(peer));
 }
@@ -144,27 +152,31 @@ void EnetSwarm::service() {
                 break;
         }
     };
-    for (int round = 0; round < 16; ++round) {
-        if (enet_host_service(host_, &event, 0) <= 0) break;
-        route(event);
-        while (enet_host_check_events(host_, &event) > 0) route(event);
+    for (ENetHost* h : hosts_) {
+        for (int round = 0; round < 16; ++round) {
+            if (enet_host_service(h, &event, 0) <= 0) break;
+            route(event);
+            while (enet_host_check_events(h, &event) > 0) route(event);
+        }
+        harvest(h);
     }
-    harvest();
 }
 
 void EnetSwarm::flush() {
-    enet_host_flush(host_);
-    harvest();
+    for (ENetHost* h : hosts_) {
+        enet_host_flush(h);
+        harvest(h);
+    }
 }
 
-void EnetSwarm::harvest() {
-    wireReceived_ += host_->totalReceivedData + kUdpIpHeaderBytes * host_->totalReceivedPackets;
-    wireSent_ += host_->totalSentData + kUdpIpHeaderBytes * host_->totalSentPackets;
-    datagramsReceived_ += host_->totalReceivedPackets;
-    host_->totalReceivedData = 0;
-    host_->totalReceivedPackets = 0;
-    host_->totalSentData = 0;
-    host_->totalSentPackets = 0;
+void EnetSwarm::harvest(ENetHost* host) {
+    wireReceived_ += host->totalReceivedData + kUdpIpHeaderBytes * host->totalReceivedPackets;
+    wireSent_ += host->totalSentData + kUdpIpHeaderBytes * host->totalSentPackets;
+    datagramsReceived_ += host->totalReceivedPackets;
+    host->totalReceivedData = 0;
+    host->totalReceivedPackets = 0;
+    host->totalSentData = 0;
+    host->totalSentPackets = 0;
 }
 
 }  // namespace bench

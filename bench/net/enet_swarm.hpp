@@ -13,19 +13,23 @@
 
 namespace bench {
 
-// Many client connections on one ENet host, so that a benchmark drives thousands of clients
-// with one socket and one service call per loop instead of one of each per client. Each
-// connection is a net::ClientTransport: what the host receives for it is queued until its
-// client polls. Single-threaded; the swarm must outlive its transports.
+// Many client connections on a few ENet hosts, so that a benchmark drives thousands of clients
+// with a few sockets and service calls per loop instead of one of each per client. Each
+// connection is a net::ClientTransport: what its host receives for it is queued until its
+// client polls. The connections are dealt among sockets of `kConnectionsPerSocket`, so that a
+// server that spreads clients over its hosts by address sees many of them, as from players.
+// Single-threaded; the swarm must outlive its transports.
 class EnetSwarm final : public net::Connector {
   public:
-    // `maxConnections` at most 4095 (one ENet host); the socket buffers are made large.
+    static constexpr std::size_t kConnectionsPerSocket = 32;
+
+    // The socket buffers are made large.
     EnetSwarm(std::size_t maxConnections, std::string host, std::uint16_t port);
     ~EnetSwarm() override;
     EnetSwarm(const EnetSwarm&) = delete;
     EnetSwarm& operator=(const EnetSwarm&) = delete;
 
-    bool ok() const { return host_ != nullptr; }
+    bool ok() const { return ok_; }
 
     // The address is ignored: every connection goes to the swarm's server.
     net::Result<std::unique_ptr<net::ClientTransport>> open(std::string_view address) override;
@@ -43,9 +47,11 @@ class EnetSwarm final : public net::Connector {
     class Connection;
 
   private:
-    void harvest();
+    void harvest(ENetHost* host);
 
-    ENetHost* host_ = nullptr;
+    bool ok_ = false;
+    std::vector<ENetHost*> hosts_;
+    std::size_t opened_ = 0;
     ENetAddress server_{};
     std::uint64_t wireReceived_ = 0;
     std::uint64_t wireSent_ = 0;

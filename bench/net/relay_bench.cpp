@@ -1,12 +1,18 @@
 // Relay throughput and latency of the room server over loopback UDP: rooms of four clients,
 // each streaming its fighter's transform and record at 10 Hz and sending a burst of RPCs once
 // a second; the master of each room also streams the minion registry. The server runs on a
-// thread of its own; the clients share one ENet host in the main thread (see EnetSwarm).
+// thread of its own (on one CPU with --server-cpu), over as many ENet hosts sharing its port
+// as its clients need; the clients share a few ENet hosts on client threads (see EnetSwarm)
+// and align their ticks to their room's phase as every client does.
 //
 // Prints messages per second, bytes received per client per second (payload, and with ENet's
 // and UDP/IP headers), latency from the sender's write to the receiver's handler (p50, p99),
 // the server thread's CPU time and anything lost. The default run is short; --rooms 1000
-// --seconds 30 is the full-size one, --plain the relay without coalescing for comparison.
+// --seconds 30 is the full-size one, --unphased the relay without the rooms' phase and
+// --plain the relay without coalescing, for comparison.
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,7 +58,27 @@ struct BenchOptions {
     double rate = 10.0;
     int tickMs = 2;
     int clientThreads = 1;
+    int serverCpu = -1;
+    bool phased = true;
+    double holdMs = 3.0;
+    int hosts = 0;  // ENet hosts the server shares its port among; 0: as few as hold the clients //
+                    // the one core the server thread runs on; -1: wherever
 };
+
+// Keeps the calling thread on `cpu`, or off it when `exclude`; -1 leaves it free.
+void pinThisThread(int cpu, bool exclude) {
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (exclude) {
+        sched_getaffinity(0, sizeof(set), &set);
+        CPU_CLR(cpu, &set);
+    } else {
+        CPU_SET(cpu, &set);
+    }
+    if (pthread_setaffinity_np(pthread_self(), sizeof(set), &set) != 0)
+        std::fprintf(stderr, "relay bench: cannot pin a thread to CPU %d\n", cpu);
+}
 
 double cpuSeconds(clockid_t clock) {
     timespec t{};
@@ -217,9 +243,12 @@ class ServerThread {
     };
 
     ServerThread(net::ServerTransport& transport, net::ServerConfig config,
-                 std::shared_ptr<spdlog::logger> log)
+                 std::shared_ptr<spdlog::logger> log, int cpu)
         : transport_(transport), server_(transport, config, net::ServerDependencies{log, &clock_}) {
-        thread_ = std::jthread([this](std::stop_token stop) { loop(stop); });
+        thread_ = std::jthread([this, cpu](std::stop_token stop) {
+            pinThisThread(cpu, false);
+            loop(stop);
+        });
     }
 
     Sample sample() {
@@ -313,8 +342,8 @@ class ClientThread {
         return (firstClient_ + static_cast<int>(i)) % kMembersPerRoom == 0;
     }
 
-    // A client's serialisation ticks keep the phase of the moment it joined: requests spread
-    // over one tick give every client a phase of its own, as players have.
+    // Requests spread over one tick, as players' are; without the rooms' phase each client's
+    // serialisation ticks keep the phase of the moment it joined.
     void schedule(Phase phase) {
         due_.clear();
         const auto now = Clock::now();
@@ -364,6 +393,7 @@ class ClientThread {
     }
 
     void loop() {
+        pinThisThread(options_.serverCpu, true);
         Phase done = Phase::Connect;
         bool first = true;
         bool opened = false;
@@ -471,7 +501,7 @@ std::vector<std::string> withoutBenchmarkFlags(int argc, char** argv) {
 
 bool parse(int argc, char** argv, BenchOptions& o) {
     CLI::App app{"bench_net_relay: room server relay throughput and latency over loopback"};
-    app.add_option("--rooms", o.rooms, "Rooms of four clients")->check(CLI::Range(1, 1000));
+    app.add_option("--rooms", o.rooms, "Rooms of four clients")->check(CLI::Range(1, 5000));
     app.add_option("--seconds", o.seconds, "Seconds measured")->check(CLI::Range(1.0, 3600.0));
     app.add_option("--warmup", o.warmup, "Seconds before measuring")->check(CLI::Range(0.0, 60.0));
     app.add_flag("--plain", o.plain, "Forward every message as a datagram of its own");
@@ -483,6 +513,19 @@ bool parse(int argc, char** argv, BenchOptions& o) {
     app.add_option("--client-threads", o.clientThreads,
                    "Threads the clients are shared among, each with its own ENet host")
         ->check(CLI::Range(1, 64));
+    app.add_flag("!--unphased", o.phased,
+                 "Rooms keep no cadence: members tick on phases of their own, records leave "
+                 "the server at the next step");
+    app.add_option("--hold-ms", o.holdMs,
+                   "Milliseconds a room's records wait at most for the rest of its tick")
+        ->check(CLI::Range(0.0, 50.0));
+    app.add_option("--hosts", o.hosts,
+                   "ENet hosts the server shares its port among (0: as few "
+                   "as hold the clients)")
+        ->check(CLI::Range(0, 64));
+    app.add_option("--server-cpu", o.serverCpu,
+                   "The one CPU the server thread runs on (the clients keep off it); -1: any")
+        ->check(CLI::Range(-1, 1023));
     try {
         app.parse(withoutBenchmarkFlags(argc, argv));
     } catch (const CLI::ParseError& e) {
@@ -497,6 +540,13 @@ double percentile(std::vector<std::int32_t>& samples, double p) {
     std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(k),
                      samples.end());
     return samples[k] / 1000.0;
+}
+
+std::string modeName(const BenchOptions& o) {
+    if (o.plain) return "plain forwarding";
+    if (!o.phased) return "coalesced, unphased";
+    return "coalesced, rooms phased, records held up to " + std::to_string(o.holdMs).substr(0, 4) +
+           " ms";
 }
 
 double maxMs(const std::vector<std::int32_t>& samples) {
@@ -519,14 +569,20 @@ int main(int argc, char** argv) {
     config.limits.maxPeersPerAddress = 0;  // every client comes from loopback
     config.tick = std::chrono::milliseconds(options.tickMs);
     config.coalesce = !options.plain;
+    config.streamPeriod = options.phased ? std::chrono::duration_cast<net::Duration>(
+                                               std::chrono::duration<double>(1.0 / options.rate))
+                                         : net::Duration{0};
+    config.streamHold = std::chrono::duration_cast<net::Duration>(
+        std::chrono::duration<double, std::milli>(options.holdMs));
     net::EnetServerOptions transportOptions;
     transportOptions.maxPeers = net::peerTableFor(config.limits.maxClients);
+    transportOptions.hosts = static_cast<std::size_t>(options.hosts);
     auto transport = net::EnetServerTransport::create(transportOptions, log);
     if (!transport) {
         std::fprintf(stderr, "relay bench: no server socket\n");
         return 1;
     }
-    ServerThread server(**transport, config, log);
+    ServerThread server(**transport, config, log, options.serverCpu);
 
     Window window;
     std::atomic<Phase> phase{Phase::Connect};
@@ -560,8 +616,8 @@ int main(int argc, char** argv) {
         return true;
     };
     // After thousands of connections the server is busy for a while; requests made meanwhile
-    // would all be answered at once, and the clients' ticks, which keep the phase of their
-    // joining, would beat together.
+    // would all be answered at once, and the clients' ticks, which without the rooms' phase
+    // keep the phase of their joining, would beat together.
     const auto settle = [] { std::this_thread::sleep_for(std::chrono::seconds(1)); };
     bool ready = waitFor([&] { return total(&ClientThread::inLobby) == clients; }, "connecting");
     if (ready) {
@@ -616,8 +672,8 @@ int main(int argc, char** argv) {
     std::printf(
         "relay: %d rooms, %d clients on %zu thread(s), %s, %.0f records/s per client, "
         "bursts of %d RPCs a second, server tick %d ms, %.1f s measured\n",
-        options.rooms, clients, threads.size(), options.plain ? "plain forwarding" : "coalesced",
-        options.rate, options.burst, options.tickMs, s);
+        options.rooms, clients, threads.size(), modeName(options).c_str(), options.rate,
+        options.burst, options.tickMs, s);
     std::printf(
         "  messages: %.0f/s in, %.0f/s relayed out, in %.0f datagrams/s from the server\n",
         static_cast<double>(after.server.messagesIn - before.server.messagesIn) / s,
@@ -637,6 +693,11 @@ int main(int argc, char** argv) {
         "%.2f ms, p99 %.2f ms, max %.2f ms\n",
         serverCpu * 100, processCpu / s * 100, percentile(after.stepUs, 0.5),
         percentile(after.stepUs, 0.99), maxMs(after.stepUs));
+    // What a core would carry if the cost per client held: a figure that a busy machine
+    // disturbs less than the latencies.
+    std::printf(
+        "  server cost: %.1f%% of a core per 1,000 clients; one core at this cost: %.0f clients\n",
+        serverCpu * 100 * 1000 / clients, clients / std::max(serverCpu, 1e-6));
     std::printf(
         "  client threads (the benchmark's own cost, inside the latency): a loop over "
         "their clients takes p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",

@@ -78,10 +78,14 @@ TEST(GiftBoxes, ABombHurtsAFighterOnceThroughItsOwnersDevice) {
     PlayerManager& ben = *m.ben.ownHuman();
     ben.enableAgent(false);
     holdBotsStill(m.ann);
-    // Moved beside Ben with its contact off, so that only Ann's opening opens it.
+    // Every box shut, an opening under way included (a fighter standing on a box's point opens
+    // it again 20 s later), and box 2 moved beside Ben: only Ann's opening opens a box.
     for (GameDevice* d : {&m.ann, &m.ben}) {
-        for (auto* c : box(*d, 2).gameObject().getComponents<physics::Collider>())
-            c->setEnabled(false);
+        for (std::size_t i = 0; i < d->match()->gifts.size(); ++i) {
+            box(*d, i).cancelInvoke();
+            for (auto* c : box(*d, i).gameObject().getComponents<physics::Collider>())
+                c->setEnabled(false);
+        }
         box(*d, 2).transform().setPosition(m.benOn(*d).transform().position() +
                                            glm::vec3(1.5f, 0.0f, 0.0f));
     }

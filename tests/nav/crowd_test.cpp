@@ -242,6 +242,11 @@ TEST_F(CrowdTest, ParametersAreClampedAndChecked) {
     params.speed = 1.0f;
     params.stoppingDistance = std::nanf("");
     EXPECT_EQ(crowd->setParams(agent, params), NavStatus::invalidInput);
+    params.stoppingDistance = 0.0f;
+    for (const float range : {0.0f, -1.0f, std::nanf("")}) {
+        params.neighbourRange = range;
+        EXPECT_EQ(crowd->setParams(agent, params), NavStatus::invalidInput);
+    }
     params.stoppingDistance = -1.0f;
     EXPECT_EQ(crowd->addAgent({0.0f, 0.0f, 10.0f}, params).status, NavStatus::invalidInput);
     EXPECT_EQ(crowd->agentCount(), 1);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include "nav_test_support.hpp"
 
@@ -53,6 +54,29 @@ TEST_F(NavMeshTest, PointsBeyondTheEdgeClampOrAreNotFound) {
     EXPECT_EQ(mesh->samplePosition({21.0f, 0.0f, 0.0f}, 0.5f).status, NavStatus::notFound);
     EXPECT_EQ(mesh->samplePosition({21.0f, 0.0f, 0.0f}, 2.0f).status, NavStatus::ok);
     EXPECT_EQ(mesh->samplePosition({0.0f, 0.0f, 0.0f}, -1.0f).status, NavStatus::invalidInput);
+}
+
+// Starting from a polygon a lookup gave before changes the cost, never the answer: points
+// over that polygon, over others, inside an obstacle, past the edge, far under the floor, and
+// polygon references that name nothing.
+TEST_F(NavMeshTest, LookupFromAPolygonAnswersAsTheSearch) {
+    const std::uint64_t known = mesh->nearestPoint({-15.0f, 0.0f, -15.0f}).polygon;
+    ASSERT_NE(known, 0u);
+    const glm::vec3 probes[] = {{-15.0f, 0.0f, -15.0f},   {-15.1f, 0.3f, -14.9f},
+                                {-15.0f, -0.35f, -15.0f}, {15.0f, 0.0f, 15.0f},
+                                {0.5f, 0.0f, 0.0f},       {21.0f, 0.0f, 0.0f},
+                                {-15.0f, -30.0f, -15.0f}, {60.0f, 0.0f, 0.0f}};
+    for (const std::uint64_t from : {known, std::uint64_t{0}, std::uint64_t{0xdead'beef'0000}}) {
+        for (const glm::vec3& probe : probes) {
+            SCOPED_TRACE(::testing::Message()
+                         << from << " " << probe.x << "," << probe.y << "," << probe.z);
+            const NearestPoint searched = mesh->nearestPoint(probe);
+            const NearestPoint quick = mesh->nearestPointFrom(from, probe);
+            EXPECT_EQ(quick.status, searched.status);
+            EXPECT_EQ(quick.polygon, searched.polygon);
+            EXPECT_NEAR(glm::distance(quick.point, searched.point), 0.0f, 1e-5f);
+        }
+    }
 }
 
 TEST_F(NavMeshTest, RaycastStopsAtObstaclesAndRunsThroughOpenFloor) {

@@ -520,8 +520,11 @@ TEST(Streams, AfterAStallTheTicksKeepTheirPhase) {
     a.client.setObjectHandler(&timed);
     ASSERT_TRUE(a.client.spawn({.templateName = "Fighter"}).ok());
     lab.run(milliseconds(300));
-    lab.frozen.push_back(&a);  // a frame of 230 ms
-    lab.run(milliseconds(230));
+    // A frame that ends halfway between two ticks, two and a half ticks after the last write.
+    ASSERT_FALSE(timed.writes.empty());
+    const auto stallEnd = timed.writes.back() + milliseconds(250);
+    lab.frozen.push_back(&a);
+    lab.run(stallEnd - lab.clock.now().time_since_epoch());
     lab.frozen.clear();
     lab.run(milliseconds(300));
 

@@ -19,8 +19,9 @@ namespace net::testing {
 // thread. The server listens on an ephemeral port.
 class SocketLab {
   public:
-    explicit SocketLab(ServerConfig config = {}, EnetLimits limits = {}) {
+    explicit SocketLab(ServerConfig config = {}, EnetLimits limits = {}, std::size_t hosts = 1) {
         EnetServerOptions options;
+        options.hosts = hosts;
         options.maxPeers = peerTableFor(config.limits.maxClients);
         options.maxPeersPerAddress = peersPerAddressFor(config.limits.maxPeersPerAddress);
         options.limits = limits;

@@ -34,6 +34,27 @@ TEST_F(SceneContacts, TriggerThroughAWallEntersStaysEveryStepAndExitsOnceOnBothS
     EXPECT_TRUE(journal.consistent(true));
 }
 
+// The world leaves out stays nobody hears; a handler that starts hearing them gets them from
+// the next step, on its own object or its body's.
+TEST_F(SceneContacts, StaysReachWhoeverHearsThemFromTheNextStep) {
+    engine::GameObject& fighter = object("fighter", {0, 0, 0});
+    body(fighter, true);
+    testing::ContactRecorder& listener = recorder(fighter);
+    listener.setHandlesTriggerStay(false);
+    engine::GameObject& hand = object("hand", {0, 0, 0}, &fighter.transform());
+    sphere(hand, 0.3f, true);
+    engine::GameObject& target = ball("target", {0, 0, 0}, 0.3f);
+    target.getComponent<testing::ContactRecorder>()->setHandlesTriggerStay(false);
+    frames(5);
+    EXPECT_EQ(journal.count("fighter enter target"), 1);
+    EXPECT_EQ(journal.count("fighter stay target"), 0);
+    listener.setHandlesTriggerStay(true);
+    frames(5);
+    EXPECT_GE(journal.count("fighter stay target"), 4);
+    EXPECT_EQ(journal.count("target stay hand"), 0);
+    EXPECT_TRUE(journal.consistent(false));
+}
+
 TEST_F(SceneContacts, AColliderOnAChildReportsToItsBodysObjectToo) {
     engine::GameObject& fighter = object("fighter", {0, 0, 0});
     Rigidbody& rb = body(fighter, true);

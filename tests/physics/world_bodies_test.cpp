@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,34 @@ TEST_F(WorldBodies, JointHoldsTwoBodiesTogether) {
     const glm::vec3 onBob = world.bodyPose(bob.body).transformPoint({-0.5f, 0, 0});
     EXPECT_LT(glm::length(onAnchor - onBob), 0.02f);
     EXPECT_LT(world.bodyPose(bob.body).position.y, 4.8f);
+}
+
+// A growing ragdoll moves its joints in place: the pivot is the new frame, and the two
+// overlapping bodies still never touch.
+TEST_F(WorldBodies, MovedJointPivotsAtItsNewFrame) {
+    const auto anchor = addBody(world, BodyType::Dynamic, SphereShape{0.2f}, {0, 5, 0});
+    const auto bob = addBody(world, BodyType::Dynamic, SphereShape{0.2f}, {0.3f, 5, 0});
+    world.setUseGravity(anchor.body, false);
+    world.setMass(anchor.body, 1000.0f);
+    JointDef joint;
+    joint.parent = anchor.body;
+    joint.child = bob.body;
+    joint.frame.position = {0.15f, 5, 0};
+    joint.swingSpan1 = joint.swingSpan2 = 3.0f;
+    const JointId id = world.createJoint(joint);
+    ASSERT_FALSE(id.isNull());
+    world.setJointFrame(id, Pose{{0.1f, 5, 0}});
+    world.setJointFrame(id, Pose{{std::nanf(""), 5, 0}});  // ignored
+    run(1.0f);
+    const glm::vec3 onAnchor = world.bodyPose(anchor.body).transformPoint({0.1f, 0, 0});
+    const glm::vec3 onBob = world.bodyPose(bob.body).transformPoint({-0.2f, 0, 0});
+    EXPECT_LT(glm::length(onAnchor - onBob), 0.02f);
+    EXPECT_LT(world.bodyPose(bob.body).position.y, 4.9f);
+    EXPECT_TRUE(world.takeContactEvents().empty());
+
+    world.destroyJoint(id);
+    world.setJointFrame(id, Pose{{0, 5, 0}});  // a gone joint: nothing happens
+    EXPECT_FALSE(world.isValid(id));
 }
 
 }  // namespace

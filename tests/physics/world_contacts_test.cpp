@@ -78,6 +78,25 @@ TEST_F(WorldContacts, TriggerPassingThroughBeginsStaysEveryStepAndEndsOnce) {
                             [](ContactKind k) { return k == ContactKind::Trigger; }));
 }
 
+// Stays are left out only while both sides decline them; begin and end always come.
+TEST_F(WorldContacts, StaysComeWhileEitherSideReportsThem) {
+    const ColliderId wall = addStatic(world, BoxShape{{2.0f, 2.0f, 2.0f}}, {0, 0, 0});
+    const auto mover = addKinematicTrigger(world, {-5.0f, 0, 0}, 0.5f);
+    ContactLog log(mover.collider, wall);
+    world.setReportsStays(mover.collider, false);
+    world.setBodyPose(mover.body, Pose{{0, 0, 0}});
+    run(world, {&log}, 3);  // the wall still reports
+    world.setReportsStays(wall, false);
+    run(world, {&log}, 3);
+    world.setReportsStays(mover.collider, true);
+    run(world, {&log}, 2);
+    world.setBodyPose(mover.body, Pose{{-5.0f, 0, 0}});
+    run(world, {&log});
+    EXPECT_EQ(log.phases(), "BSSSSE");
+    EXPECT_TRUE(world.reportsStays(mover.collider));
+    EXPECT_FALSE(world.reportsStays(wall));
+}
+
 TEST_F(WorldContacts, EventsNameBothSidesWithBodiesAndUserData) {
     const auto a = addKinematicTrigger(world, {0, 0, 0}, 1.0f, 0, 11);
     const auto b =

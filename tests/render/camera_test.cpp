@@ -92,8 +92,12 @@ TEST(CameraProjection, BoxesAreSeenWhenAnyPartIsInTheView) {
                          Case{{{0, 0, 0.1f}, {0.1f, 0.1f, 0.1f}}, false},  // before the near plane
                          Case{{{0, 0, 2000}, {1, 1, 1}}, false},           // past the far plane
                          Case{{{20, 0, 5}, {1, 1, 1}}, false},             // far to the right
-                         Case{{{5.6f, 0, 5}, {1, 1, 1}}, true},            // straddles the edge
-                         Case{{{0, 0, 0}, {1, 1, 1}}, true}}) {            // around the camera
+                         Case{{{-20, 0, 5}, {1, 1, 1}}, false},            // far to the left
+                         Case{{{0, 20, 5}, {1, 1, 1}}, false},             // far above
+                         Case{{{0, -20, 5}, {1, 1, 1}}, false},            // far below
+                         Case{{{-3.5f, 2.5f, 5}, {0.1f, 0.1f, 0.1f}}, true},  // near a corner
+                         Case{{{5.6f, 0, 5}, {1, 1, 1}}, true},               // straddles the edge
+                         Case{{{0, 0, 0}, {1, 1, 1}}, true}}) {               // around the camera
         EXPECT_EQ(boundsInView(view, c.box), c.seen)
             << c.box.center.x << "," << c.box.center.y << "," << c.box.center.z;
     }

@@ -2,12 +2,33 @@
 
 #include <algorithm>
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/game_object.hpp"
 #include "engine/math.hpp"
 
 namespace engine {
+namespace {
+
+// translate * rotate * scale, built directly: the products of the full matrices add only exact
+// zeros and ones to these entries, so this is the same matrix for a fraction of the work.
+glm::mat4 localMatrix(const glm::vec3& position, const glm::quat& rotation,
+                      const glm::vec3& scale) {
+    const glm::mat3 r = glm::mat3_cast(rotation);
+    return {glm::vec4(r[0] * scale.x, 0.0f), glm::vec4(r[1] * scale.y, 0.0f),
+            glm::vec4(r[2] * scale.z, 0.0f), glm::vec4(position, 1.0f)};
+}
+
+// parent * child for matrices whose last row is 0 0 0 1: the full product's other terms are
+// exact zeros, added in the same order, so the result is the same.
+glm::mat4 affineProduct(const glm::mat4& parent, const glm::mat4& child) {
+    const glm::mat3 r(parent);
+    return {glm::vec4(r * glm::vec3(child[0]), 0.0f), glm::vec4(r * glm::vec3(child[1]), 0.0f),
+            glm::vec4(r * glm::vec3(child[2]), 0.0f),
+            glm::vec4(r * glm::vec3(child[3]) + glm::vec3(parent[3]), 1.0f)};
+}
+
+}  // namespace
 
 glm::vec3 Transform::localEulerAngles() const {
     return math::eulerAngles(localRotation_);
@@ -68,9 +89,8 @@ void Transform::rotate(const glm::vec3& eulerDegrees) {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    const glm::mat4 local = localMatrix(localPosition_, localRotation_, localScale_);
+    return parent_ ? affineProduct(parent_->localToWorldMatrix(), local) : local;
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {

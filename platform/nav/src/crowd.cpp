@@ -3,6 +3,7 @@
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -16,9 +17,6 @@ namespace {
 constexpr int kMaxStraightPath = 256;
 // Stands for "the end of the path is not in sight".
 constexpr float kFar = 1e30f;
-// How far, in radii, a walking agent looks for neighbours to avoid. Only the six nearest are
-// used, and in a crowd they stand close, so a wide look costs much and changes little.
-constexpr float kLookAround = 8.0f;
 // Beyond touching, for the neighbour search of an idle agent.
 constexpr float kTouchMargin = 0.25f;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
@@ -143,9 +141,10 @@ void Crowd::applyParams(const Slot& slot) {
     // A stopped agent keeps its corridor; with no speed allowed it brakes and stays.
     params.maxSpeed = slot.stopped || slot.halting ? 0.0f : p.speed;
     // An idle agent only needs the neighbours that touch it, to be pushed aside by them; the
-    // proximity search is a good part of a crowd's step.
+    // proximity search is a good part of a crowd's step. A walking one sees at least those.
+    const float touching = p.radius + settings_.maxAgentRadius;
     params.collisionQueryRange =
-        slot.idle ? p.radius + settings_.maxAgentRadius + kTouchMargin : p.radius * kLookAround;
+        slot.idle ? touching + kTouchMargin : std::max(touching, p.radius * p.neighbourRange);
     params.pathOptimizationRange = p.radius * 30.0f;
     params.separationWeight = separationWeightForPriority(p.avoidancePriority);
     // Detour's avoidance treats the mesh border as a wall to keep a radius from, although the
@@ -275,7 +274,11 @@ NavStatus Crowd::setDestination(AgentId id, glm::vec3 target) {
     Slot* slot = find(id);
     if (slot == nullptr) return NavStatus::invalidAgent;
     if (!isOnMesh(id)) return NavStatus::agentNotOnMesh;
-    const NearestPoint ground = mesh_->nearestPoint(target, settings_.searchExtents);
+    // A destination that moves a little each time mostly stays over the polygon it was on.
+    const NearestPoint ground =
+        slot->hasDestination
+            ? mesh_->nearestPointFrom(slot->destinationPolygon, target, settings_.searchExtents)
+            : mesh_->nearestPoint(target, settings_.searchExtents);
     if (ground.status != NavStatus::ok) return ground.status;
     if (slideTarget(*slot, ground)) return NavStatus::ok;
     slot->destination = ground.point;
@@ -354,9 +357,10 @@ NavStatus Crowd::setParams(AgentId id, const AgentParams& params) {
     if (slot == nullptr) return NavStatus::invalidAgent;
     if (!(params.speed >= 0.0f) || !(params.radius >= 0.0f) || !(params.height > 0.0f) ||
         !(params.acceleration >= 0.0f) || !(params.stoppingDistance >= 0.0f) ||
-        !std::isfinite(params.speed) || !std::isfinite(params.radius) ||
-        !std::isfinite(params.height) || !std::isfinite(params.acceleration) ||
-        !std::isfinite(params.stoppingDistance)) {
+        !(params.neighbourRange > 0.0f) || !std::isfinite(params.speed) ||
+        !std::isfinite(params.radius) || !std::isfinite(params.height) ||
+        !std::isfinite(params.acceleration) || !std::isfinite(params.stoppingDistance) ||
+        !std::isfinite(params.neighbourRange)) {
         logger_->error("crowd: agent parameters out of range");
         return NavStatus::invalidInput;
     }

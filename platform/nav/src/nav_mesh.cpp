@@ -111,6 +111,28 @@ NearestPoint NavMesh::nearestPoint(glm::vec3 point, glm::vec3 searchExtents) con
     return result;
 }
 
+// Detour's own search takes a point that lies over a polygon, less than a step's height from
+// it, to be on that polygon: nothing else can lie nearer. Checking the one polygon given is a
+// small part of a search of the box around the point.
+NearestPoint NavMesh::nearestPointFrom(std::uint64_t polygon, glm::vec3 point,
+                                       glm::vec3 searchExtents) const {
+    const auto ref = static_cast<dtPolyRef>(polygon);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (ref == 0 || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)))
+        return nearestPoint(point, searchExtents);
+    NearestPoint result;
+    bool over = false;
+    if (dtStatusFailed(query_->closestPointOnPoly(ref, data(point), data(result.point), &over)) ||
+        !over || std::abs(point.y - result.point.y) > tile->header->walkableClimb ||
+        !withinHeight(result.point - point, searchExtents)) {
+        return nearestPoint(point, searchExtents);
+    }
+    result.status = NavStatus::ok;
+    result.polygon = ref;
+    return result;
+}
+
 NearestPoint NavMesh::samplePosition(glm::vec3 point, float maxDistance) const {
     if (!(maxDistance >= 0.0f)) return {NavStatus::invalidInput, {}};
     NearestPoint nearest = nearestPoint(point, glm::vec3(maxDistance));

@@ -54,6 +54,10 @@ void NavMeshAgent::setStoppingDistance(float distance) {
     if (assignChecked(stoppingDistance_, distance, *this, "stoppingDistance")) pushParams();
 }
 
+void NavMeshAgent::setNeighbourRange(float radii) {
+    if (assignChecked(neighbourRange_, radii, *this, "neighbourRange")) pushParams();
+}
+
 void NavMeshAgent::setObstacleAvoidance(bool avoid) {
     if (obstacleAvoidance_ == avoid) return;
     obstacleAvoidance_ = avoid;
@@ -147,6 +151,7 @@ AgentParams NavMeshAgent::params() const {
     params.stoppingDistance = stoppingDistance_.value;
     params.obstacleAvoidance = obstacleAvoidance_;
     params.optimizePath = optimizePath_;
+    params.neighbourRange = neighbourRange_.value;
     return params;
 }
 

@@ -182,6 +182,7 @@ void registerNavigationTypes(engine::Registry& registry) {
         .field("height", &NavMeshAgent::height_)
         .field("avoidancePriority", &NavMeshAgent::avoidancePriority_)
         .field("stoppingDistance", &NavMeshAgent::stoppingDistance_)
+        .field("neighbourRange", &NavMeshAgent::neighbourRange_)
         .field("baseOffset", &NavMeshAgent::baseOffset_)
         .field("updateRotation", &NavMeshAgent::updateRotation_)
         .field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance_)

@@ -605,6 +605,15 @@ class Client::Core final : public ClientTransportHandler {
         }
     }
 
+    // The room's tick, given as a delay from now; a delay beyond one interval names the same
+    // phase a whole number of intervals later.
+    void onStreamPhase(const msg::StreamPhase& m) {
+        if (!inRoom()) return;
+        const auto delay =
+            std::chrono::duration_cast<Duration>(std::chrono::microseconds(m.delayUs));
+        nextSerialisation_ = clock_.now() + delay % serialisationInterval_;
+    }
+
     // Comes just before the RoomJoined of a private room.
     void onRoomCode(const msg::RoomCode& m) {
         if (phase_ != Phase::Joining) return dropped("a room code outside a join");
@@ -862,6 +871,7 @@ struct Client::Core::Dispatch {
     void operator()(const msg::Stream& m) const { core.onStream(m); }
     void operator()(const msg::LoadScene& m) const { core.onLoadScene(m); }
     void operator()(const msg::ServiceReply& m) const { core.onServiceReply(m); }
+    void operator()(const msg::StreamPhase& m) const { core.onStreamPhase(m); }
     void operator()(const msg::RoomCode& m) const { core.onRoomCode(m); }
     template <class ClientToServer>
     void operator()(const ClientToServer& m) const {

@@ -1,8 +1,12 @@
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -27,10 +31,49 @@ std::string hostOf(const ENetAddress& address) {
     return text.data();
 }
 
+std::uint16_t boundPort(ENetHost* host) {
+    ENetAddress bound{};
+    if (enet_socket_get_address(host->socket, &bound) != 0) return 0;
+    return bound.port;
+}
+
+// Whether `address` can be bound by a socket that shares nothing: a port another process
+// holds (even one that shares it) is refused as taken rather than silently shared.
+bool portIsFree(const ENetAddress& address) {
+    const ENetSocket probe = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    if (probe == ENET_SOCKET_NULL) return false;
+    const bool free = enet_socket_bind(probe, &address) == 0;
+    enet_socket_destroy(probe);
+    return free;
+}
+
+// A host on `address`; with `shared`, one of several on the same port, between which the
+// kernel spreads clients by their address and port.
+ENetHost* openHost(const ENetAddress& address, std::size_t peers, bool shared) {
+    if (!shared) return enet_host_create(&address, peers, 2, 0, 0);
+    ENetHost* host = enet_host_create(nullptr, peers, 2, 0, 0);
+    if (host == nullptr) return nullptr;
+    const int on = 1;
+    if (setsockopt(host->socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        enet_socket_bind(host->socket, &address) != 0) {
+        enet_host_destroy(host);
+        return nullptr;
+    }
+    return host;
+}
+
+// Each host's peer table: an even share, and room for the kernel's spread being uneven (a
+// quarter more, a few standard deviations of a random spread of a few thousand clients).
+std::size_t peerTableOfEachHost(std::size_t peers, std::size_t hosts) {
+    if (hosts == 1) return peers;
+    const std::size_t share = (peers + hosts - 1) / hosts;
+    return std::min(kEnetMaxPeers, share + share / 4 + 16);
+}
+
 }  // namespace
 
 struct EnetServerTransport::Host {
-    ENetHost* host = nullptr;
+    std::vector<ENetHost*> hosts;
     std::shared_ptr<spdlog::logger> log;
     EnetLimits limits;
     // Ids are never reused, so a late event can never reach a newer peer in the same slot.
@@ -40,10 +83,28 @@ struct EnetServerTransport::Host {
     TrafficStats stats;
 
     ~Host() {
-        if (host == nullptr) return;
         for (auto& [id, peer] : peers) enet_peer_disconnect_now(peer, enet::kGoodbye);
-        enet_host_destroy(host);
+        for (ENetHost* host : hosts) enet_host_destroy(host);
         enet_deinitialize();
+    }
+
+    // Opens every host on `address`; false, with a line, if one cannot listen there.
+    bool listen(ENetAddress address, const EnetServerOptions& options, std::size_t count) {
+        const bool shared = count > 1;
+        if (shared && address.port != 0 && !portIsFree(address)) return false;
+        const std::size_t peerTable = peerTableOfEachHost(options.maxPeers, count);
+        for (std::size_t i = 0; i < count; ++i) {
+            ENetHost* host = openHost(address, peerTable, shared);
+            if (host == nullptr) return false;
+            hosts.push_back(host);
+            address.port = boundPort(host);  // the first's, when any free port was asked for
+            enet::applyLimits(host, options.limits);
+            host->duplicatePeers =
+                options.maxPeersPerAddress == 0 ? peerTable : options.maxPeersPerAddress;
+            enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, options.socketBufferBytes);
+            enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, options.socketBufferBytes);
+        }
+        return true;
     }
 
     void handle(const ENetEvent& event, ServerTransportHandler& handler) {
@@ -88,9 +149,13 @@ struct EnetServerTransport::Host {
 
 Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::create(
     const EnetServerOptions& options, std::shared_ptr<spdlog::logger> logger) {
-    if (options.maxPeers == 0 || options.maxPeers > kEnetMaxPeers) {
-        logger->error("a peer table of {} cannot be made: ENet holds 1 to {} peers",
-                      options.maxPeers, kEnetMaxPeers);
+    const std::size_t hostCount = options.hosts == 0 ? hostsFor(options.maxPeers) : options.hosts;
+    if (options.maxPeers == 0 || hostCount > kMaxEnetHosts ||
+        options.maxPeers > hostCount * kEnetMaxPeers) {
+        logger->error(
+            "a peer table of {} on {} host(s) cannot be made: an ENet host holds 1 to {} peers, "
+            "a server at most {} hosts",
+            options.maxPeers, hostCount, kEnetMaxPeers, kMaxEnetHosts);
         return Status::LimitExceeded;
     }
     if (enet_initialize() != 0) return Status::TransportFailed;
@@ -98,25 +163,16 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::create(
     host->log = std::move(logger);
     host->limits = options.limits;
     ENetAddress address{};
-    if (enet_address_set_host_ip(&address, options.bindAddress.c_str()) != 0) {
-        enet_deinitialize();
-        return Status::BadAddress;
-    }
+    if (enet_address_set_host_ip(&address, options.bindAddress.c_str()) != 0)
+        return Status::BadAddress;  // ENet is let go with `host`
     address.port = options.port;
-    host->host = enet_host_create(&address, options.maxPeers, 2, 0, 0);
-    if (host->host == nullptr) {
+    if (!host->listen(address, options, hostCount)) {
         host->log->error(
             "cannot listen on {}:{}: the port is taken or the address is not one "
             "of this machine",
             options.bindAddress, options.port);
-        enet_deinitialize();
-        return Status::TransportFailed;
+        return Status::TransportFailed;  // the hosts opened so far close with `host`
     }
-    enet::applyLimits(host->host, options.limits);
-    host->host->duplicatePeers =
-        options.maxPeersPerAddress == 0 ? options.maxPeers : options.maxPeersPerAddress;
-    enet_socket_set_option(host->host->socket, ENET_SOCKOPT_RCVBUF, options.socketBufferBytes);
-    enet_socket_set_option(host->host->socket, ENET_SOCKOPT_SNDBUF, options.socketBufferBytes);
     return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(std::move(host)));
 }
 
@@ -124,15 +180,30 @@ EnetServerTransport::EnetServerTransport(std::unique_ptr<Host> host) : host_(std
 EnetServerTransport::~EnetServerTransport() = default;
 
 std::uint16_t EnetServerTransport::port() const {
-    ENetAddress bound{};
-    if (enet_socket_get_address(host_->host->socket, &bound) != 0) return 0;
-    return bound.port;
+    return boundPort(host_->hosts.front());
+}
+
+std::size_t EnetServerTransport::hostCount() const {
+    return host_->hosts.size();
+}
+
+std::vector<std::size_t> EnetServerTransport::peersPerHost() const {
+    std::vector<std::size_t> counts;
+    for (const ENetHost* host : host_->hosts) {
+        const auto held = std::count_if(
+            host->peers, host->peers + host->peerCount,
+            [](const ENetPeer& p) { return p.state != ENET_PEER_STATE_DISCONNECTED; });
+        counts.push_back(static_cast<std::size_t>(held));
+    }
+    return counts;
 }
 
 void EnetServerTransport::poll(ServerTransportHandler& handler) {
-    enet::serviceRounds(host_->host, 4,
-                        [&](const ENetEvent& event) { host_->handle(event, handler); });
-    enet::harvestCounters(host_->host, host_->stats);
+    for (ENetHost* host : host_->hosts) {
+        enet::serviceRounds(host, 4,
+                            [&](const ENetEvent& event) { host_->handle(event, handler); });
+        enet::harvestCounters(host, host_->stats);
+    }
 }
 
 bool EnetServerTransport::send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) {
@@ -145,8 +216,10 @@ bool EnetServerTransport::send(PeerId peer, Channel channel, std::span<const std
 }
 
 void EnetServerTransport::flush() {
-    enet_host_flush(host_->host);
-    enet::harvestCounters(host_->host, host_->stats);
+    for (ENetHost* host : host_->hosts) {
+        enet_host_flush(host);
+        enet::harvestCounters(host, host_->stats);
+    }
 }
 
 void EnetServerTransport::disconnect(PeerId peer) {

@@ -16,6 +16,7 @@ class Outbox {
 
     void append(Channel channel, std::span<const std::uint8_t> message);
     bool empty() const { return lanes_[0].used == 0 && lanes_[1].used == 0; }
+    bool holdsReliable() const { return lanes_[0].used > 0; }
     // Hands each packed packet to `send(channel, bytes)`, reliable first, and empties the
     // outbox; returns how many `send` accepted.
     template <class Send>

@@ -120,6 +120,7 @@ struct BodyWriter {
         out.string(m.error);
         writeValues(out, m.values);
     }
+    void operator()(const msg::StreamPhase& m) const { out.varuint(m.delayUs); }
     void operator()(const msg::CreatePrivateRoom& m) const { out.u8(m.maxPlayers); }
     void operator()(const msg::JoinRoomByCode& m) const { out.string(m.code); }
     void operator()(const msg::RoomCode& m) const { out.string(m.code); }
@@ -227,6 +228,7 @@ struct BodyReader {
         return in.varuint(m.id) && in.boolean(m.ok) && text(m.error) &&
                readValues(in, m.values, limits.values);
     }
+    bool operator()(msg::StreamPhase& m) const { return in.varuint(m.delayUs); }
     bool operator()(msg::CreatePrivateRoom& m) const { return in.u8(m.maxPlayers); }
     bool operator()(msg::JoinRoomByCode& m) const { return name(m.code); }
     bool operator()(msg::RoomCode& m) const { return name(m.code); }
@@ -293,6 +295,7 @@ std::string_view messageName(const Message& message) {
         "join random or create",
         "service request",
         "service reply",
+        "stream phase",
         "create private room",
         "join room by code",
         "room code"};

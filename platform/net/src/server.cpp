@@ -14,6 +14,7 @@
 #include "outbox.hpp"
 #include "private_rooms.hpp"
 #include "room_directory.hpp"
+#include "stream_cadence.hpp"
 
 namespace net {
 
@@ -96,6 +97,7 @@ class Server::Core final : public ServerTransportHandler {
         transport_.poll(*this);
         dropSilentNewcomers();
         logTurnedAwayWhenDue();
+        rephaseWhenDue();
         flushOutboxes();
         transport_.flush();
         logStatsWhenDue();
@@ -447,6 +449,7 @@ class Server::Core final : public ServerTransportHandler {
         scratch_.push_back(kindOf<msg::Stream>());
         scratch_.insert(scratch_.end(), body.begin(), body.end());
         broadcastBytes(*room, Channel::Unreliable, scratch_, session.actor);
+        cadence_.relayed(*room, session.actor, clock_.now());
     }
 
     void onLoadScene(Session& session, const msg::LoadScene& m) {
@@ -490,6 +493,7 @@ class Server::Core final : public ServerTransportHandler {
         }
         if (!room.code().empty()) send(session, Channel::Reliable, msg::RoomCode{room.code()});
         send(session, Channel::Reliable, joined);
+        tellPhase(session, room);
         for (const ViewId root : room.objectOrder()) {
             deliver(session, Channel::Reliable, room.object(root)->spawnMessage);
         }
@@ -514,6 +518,7 @@ class Server::Core final : public ServerTransportHandler {
         session.phase = SessionPhase::Lobby;
         if (room.empty()) {
             lifecycle(spdlog::level::info, fmt::format("room '{}' closed", escaped(room.name())));
+            cadence_.forget(room);
             privateRooms_.release(room);
             rooms_.remove(room);
             return;
@@ -641,14 +646,42 @@ class Server::Core final : public ServerTransportHandler {
 
     PeerSender sendTo(PeerId peer) { return PeerSender{transport_, peer}; }
 
+    // Records of a room whose tick is not all in yet wait, unless reliable messages go to
+    // the same member now.
     void flushOutboxes() {
+        const TimePoint now = clock_.now();
+        std::size_t kept = 0;
         for (const PeerId peer : dirty_) {
             auto it = sessions_.find(peer);
             if (it == sessions_.end()) continue;
-            stats_.packetsOut += it->second.outbox.flush(sendTo(peer));
-            it->second.dirty = false;
+            Session& session = it->second;
+            if (!session.outbox.holdsReliable() && session.room != nullptr &&
+                cadence_.holding(*session.room, now)) {
+                dirty_[kept++] = peer;
+                continue;
+            }
+            stats_.packetsOut += session.outbox.flush(sendTo(peer));
+            session.dirty = false;
         }
-        dirty_.clear();
+        dirty_.resize(kept);
+        cadence_.releaseDue(now);
+    }
+
+    void tellPhase(Session& session, const Room& room) {
+        if (!cadence_.enabled()) return;
+        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
+            cadence_.delayToNextTick(room, clock_.now()));
+        send(session, Channel::Reliable,
+             msg::StreamPhase{static_cast<std::uint32_t>(delay.count())});
+    }
+
+    void rephaseWhenDue() {
+        for (const Room* room : cadence_.dueForRephase(clock_.now())) {
+            for (const auto& [actor, peer] : room->members()) {
+                if (auto it = sessions_.find(peer); it != sessions_.end())
+                    tellPhase(it->second, *room);
+            }
+        }
     }
 
     // Validate-and-drop: count it, and log it unless this peer has used up its lines.
@@ -675,6 +708,8 @@ class Server::Core final : public ServerTransportHandler {
     std::unordered_map<PeerId, Session> sessions_;
     std::unordered_map<std::string, std::size_t> peersByAddress_;
     RoomDirectory rooms_;
+    StreamCadence cadence_{config_.coalesce ? config_.streamPeriod : Duration{0},
+                           config_.streamHold, config_.rephaseInterval, clock_.now()};
     PrivateRooms privateRooms_;
     CodeTries codeTries_;
     std::size_t admitted_ = 0;

@@ -49,7 +49,7 @@ void ContactTracker::update(std::vector<TouchingPair>& touching, std::vector<Con
         } else if (was == current_.size() || nowKeys[is] < keys_[was]) {
             out.push_back(eventOf(now[is++], ContactPhase::Begin));
         } else {
-            if (now[is].kind == ContactKind::Trigger) {
+            if (now[is].kind == ContactKind::Trigger && now[is].stays) {
                 out.push_back(eventOf(now[is], ContactPhase::Stay));
             }
             ++was;

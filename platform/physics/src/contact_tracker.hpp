@@ -13,6 +13,7 @@ struct TouchingPair {
     ContactKind kind = ContactKind::Trigger;
     ContactSide a;
     ContactSide b;
+    bool stays = true;  // a trigger contact that carries on gets a stay event
 };
 
 // Turns the touching pairs of successive steps into begin / stay / end events, and ends the
@@ -20,7 +21,8 @@ struct TouchingPair {
 class ContactTracker {
   public:
     // Diffs this step's touching pairs (any order, duplicates allowed; the list is reordered)
-    // against the last step's, appending the events to `out`. Collisions get no stay events.
+    // against the last step's, appending the events to `out`. Collisions get no stay events, nor
+    // do pairs whose `stays` is false.
     void update(std::vector<TouchingPair>& touching, std::vector<ContactEvent>& out);
     // Ends every current contact of the collider, so the next update does not end them again.
     void endContactsOf(ColliderId collider, std::vector<ContactEvent>& out);

@@ -29,6 +29,7 @@ struct ObjectTag {
     bool ignoresSolids = false;  // a trigger that touches other triggers only
     bool touches = true;         // false while disabled, and always for a stand-in
     bool jointed = false;        // the body has joints, so the joint table must be asked
+    bool reportsStays = true;    // a trigger contact gets stay events unless both sides decline
     Motion motion = Motion::Static;
 
     [[nodiscard]] ContactSide side() const { return {collider, body, userData, trigger}; }

@@ -138,12 +138,16 @@ Ragdoll::~Ragdoll() {
     }
 }
 
+Pose Ragdoll::jointFrame(const Muscle& m, const Pose& bone) {
+    return Pose{bone.position, bone.rotation * m.jointRotation};
+}
+
 void Ragdoll::join(std::size_t muscle, const Pose& bone) {
     Muscle& m = muscles_[muscle];
     JointDef joint;
     joint.parent = muscles_[static_cast<std::size_t>(m.parent)].body;
     joint.child = m.body;
-    joint.frame = Pose{bone.position, bone.rotation * m.jointRotation};
+    joint.frame = jointFrame(m, bone);
     joint.swingSpan1 = m.swingSpan1;
     joint.swingSpan2 = m.swingSpan2;
     joint.twistSpan = m.twistSpan;
@@ -232,24 +236,32 @@ void Ragdoll::snapToTarget() {
     }
 }
 
+// The joints are moved, not remade: remaking one re-enters both bodies into the broadphase, and
+// a growing character rejoins often.
 void Ragdoll::rejoinAtTarget() {
-    for (Muscle& m : muscles_) {
-        world_->destroyJoint(m.joint);
-        m.joint = JointId{};
-    }
     snapToTarget();
     for (std::size_t i = 0; i < muscles_.size(); ++i) {
-        if (muscles_[i].parent < 0) continue;
-        join(i, muscles_[i].target * muscles_[i].shapeOffset.inverse());
+        const Muscle& m = muscles_[i];
+        if (m.parent < 0) continue;
+        const Pose bone = m.target * m.shapeOffset.inverse();
+        if (world_->isValid(m.joint)) {
+            world_->setJointFrame(m.joint, jointFrame(m, bone));
+        } else {
+            join(i, bone);
+        }
     }
 }
 
 void Ragdoll::drive(float dt) {
     sinceTargetMeasured_ += dt;
     const std::size_t n = muscles_.size();
-    std::vector<Pose> pose(n);
-    std::vector<glm::vec3> linear(n);
-    std::vector<glm::vec3> angular(n);
+    // Kept between steps: a step allocates nothing.
+    std::vector<Pose>& pose = scratchPose_;
+    std::vector<glm::vec3>& linear = scratchLinear_;
+    std::vector<glm::vec3>& angular = scratchAngular_;
+    pose.resize(n);
+    linear.resize(n);
+    angular.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         pose[i] = world_->bodyPose(muscles_[i].body);
         linear[i] = world_->linearVelocity(muscles_[i].body);

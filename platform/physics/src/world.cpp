@@ -310,6 +310,15 @@ void World::setIgnoresSolids(ColliderId id, bool ignores) {
     impl_->reenter(*c);
 }
 
+bool World::reportsStays(ColliderId id) const {
+    const ColliderRecord* c = impl_->colliders.find(id);
+    return c != nullptr && c->tag->reportsStays;
+}
+
+void World::setReportsStays(ColliderId id, bool reports) {
+    if (ColliderRecord* c = impl_->colliders.find(id)) c->tag->reportsStays = reports;
+}
+
 void World::setContactGroups(ColliderId id, const ContactGroups& groups) {
     ColliderRecord* c = impl_->colliders.find(id);
     if (c == nullptr || c->tag->groups == groups) return;
@@ -410,6 +419,18 @@ void World::destroyJoint(JointId id) {
             impl_->rebuildBody(b);
         }
     }
+}
+
+void World::setJointFrame(JointId id, const Pose& frame) {
+    JointRecord* joint = impl_->joints.find(id);
+    if (joint == nullptr || !isFinite(frame)) return;
+    const BodyRecord* parent = impl_->bodies.find(joint->def.parent);
+    const BodyRecord* child = impl_->bodies.find(joint->def.child);
+    if (parent == nullptr || child == nullptr) return;
+    joint->def.frame = normalized(frame);
+    joint->frameInParent = impl_->currentPose(*parent).inverse() * joint->def.frame;
+    joint->frameInChild = impl_->currentPose(*child).inverse() * joint->def.frame;
+    impl_->refreshJoint(*joint);
 }
 
 bool World::isValid(JointId id) const {

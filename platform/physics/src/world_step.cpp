@@ -42,14 +42,15 @@ void World::Impl::touchingPairs(std::vector<TouchingPair>& pairs) const {
         if (a == nullptr || b == nullptr || !pairFilter.mayTouch(*a, *b)) continue;
         const bool trigger = a->trigger || b->trigger;
         if (!anyPointWithin(m, trigger ? kTriggerSlop : kCollisionSlop)) continue;
-        pairs.push_back(
-            {trigger ? ContactKind::Trigger : ContactKind::Collision, a->side(), b->side()});
+        pairs.push_back({trigger ? ContactKind::Trigger : ContactKind::Collision, a->side(),
+                         b->side(), a->reportsStays || b->reportsStays});
     }
     for (const auto& [objectA, objectB] : dispatcher.closedFormTouches()) {
         const ObjectTag* a = tagOf(objectA);
         const ObjectTag* b = tagOf(objectB);
         if (a == nullptr || b == nullptr || !pairFilter.mayTouch(*a, *b)) continue;
-        pairs.push_back({ContactKind::Trigger, a->side(), b->side()});
+        pairs.push_back(
+            {ContactKind::Trigger, a->side(), b->side(), a->reportsStays || b->reportsStays});
     }
 }
 

@@ -34,6 +34,7 @@ void PhysicsSystem::placeColliders() {
 }
 
 void PhysicsSystem::placeCollider(Collider& collider) {
+    reportStaysIfHeard(collider);
     const int layer = collider.gameObject().layer();
     if (layer != collider.layer_) {
         world_.setColliderLayer(collider.id_, layer);

@@ -38,15 +38,24 @@ bool anyHandlesStay(const engine::GameObject& object) {
     return false;
 }
 
+}  // namespace
+
 // A stay nobody on either side handles need not be looked at.
-bool stayHeard(const Collider& collider) {
+bool PhysicsSystem::staysHeard(const Collider& collider) {
     if (anyHandlesStay(collider.gameObject())) return true;
     const Rigidbody* body = collider.attachedRigidbody();
     return body != nullptr && &body->gameObject() != &collider.gameObject() &&
            anyHandlesStay(body->gameObject());
 }
 
-}  // namespace
+// Asked before every step, so the world knows whose stays to leave out; a handler switched on
+// during a delivery hears stays from the next step.
+void PhysicsSystem::reportStaysIfHeard(Collider& collider) {
+    const bool heard = staysHeard(collider);
+    if (heard == collider.staysReported_) return;
+    world_.setReportsStays(collider.id_, heard);
+    collider.staysReported_ = heard;
+}
 
 void PhysicsSystem::deliverContacts() {
     if (delivering_) return;
@@ -76,7 +85,7 @@ void PhysicsSystem::deliver(const ContactEvent& event) {
             if (!touching_.insert(key).second) return;
             break;
         case ContactPhase::Stay:
-            if (a == nullptr || b == nullptr || (!stayHeard(*a) && !stayHeard(*b))) return;
+            if (a == nullptr || b == nullptr || (!staysHeard(*a) && !staysHeard(*b))) return;
             if (!touching_.contains(key)) return;
             if (!canTouch(*a) || !canTouch(*b)) return;
             break;

@@ -133,6 +133,7 @@ void PhysicsSystem::createWorldCollider(Collider& collider, const Rigidbody* ski
     collider.scale_ = scale;
     collider.placement_ = def.pose;
     collider.shapeDirty_ = false;
+    collider.staysReported_ = true;
     if (collider.id_.isNull()) {
         device_.log().warn("Collider on '{}' is left out of the physics",
                            collider.gameObject().name());

@@ -56,14 +56,42 @@ Ray screenPointToRay(const CameraView& view, const glm::vec3& screen) {
     return Ray{view.position, glm::normalize(view.rotation * local)};
 }
 
+namespace {
+
+// Far above the rounding of a camera-space point, relative to the distances involved.
+constexpr float kSphereMargin = 1e-3f;
+
+// A camera-space point's signed distances from the view's six planes, positive outside.
+std::array<float, 6> planeDistances(const glm::vec3& p, const CameraView& view, float slopeX,
+                                    float slopeY) {
+    const float nx = std::sqrt(1.0f + slopeX * slopeX);
+    const float ny = std::sqrt(1.0f + slopeY * slopeY);
+    return {view.nearClip - p.z,        p.z - view.farClip,        (p.x - p.z * slopeX) / nx,
+            (-p.x - p.z * slopeX) / nx, (p.y - p.z * slopeY) / ny, (-p.y - p.z * slopeY) / ny};
+}
+
+}  // namespace
+
 bool boundsInView(const CameraView& view, const Bounds& bounds) {
+    const glm::quat toCamera = glm::inverse(view.rotation);
+    const float slopeY = halfHeightAtUnitDepth(view);
+    const float slopeX = slopeY * view.aspect();
+    // The box's enclosing sphere answers when it lies wholly inside every plane or wholly
+    // outside one, as the corners would; only a sphere across a plane needs the corners.
+    const glm::vec3 offset = bounds.center - view.position;
+    const float reach = glm::length(bounds.extents) +
+                        kSphereMargin * (1.0f + glm::length(offset) + glm::length(bounds.extents));
+    const std::array<float, 6> distances = planeDistances(toCamera * offset, view, slopeX, slopeY);
+    if (std::any_of(distances.begin(), distances.end(), [&](float d) { return d > reach; }))
+        return false;
+    if (std::all_of(distances.begin(), distances.end(), [&](float d) { return d < -reach; }))
+        return true;
+    // cameraSpacePoint for each corner, with the inverse rotation taken once.
     std::array<glm::vec3, 8> corners;
     for (size_t i = 0; i < corners.size(); ++i) {
         const glm::vec3 sign{i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f};
-        corners[i] = cameraSpacePoint(view, bounds.center + sign * bounds.extents);
+        corners[i] = toCamera * (bounds.center + sign * bounds.extents - view.position);
     }
-    const float slopeY = halfHeightAtUnitDepth(view);
-    const float slopeX = slopeY * view.aspect();
     // Each test says whether a camera-space point lies outside one of the six planes.
     const auto outsideAll = [&](auto outside) {
         return std::all_of(corners.begin(), corners.end(), outside);

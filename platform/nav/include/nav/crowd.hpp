@@ -42,6 +42,11 @@ struct AgentParams {
     // and replans its next stretch now and then. Without it the agent walks the corners of the
     // path it found, which serves short walks after a nearby point.
     bool optimizePath = true;
+    // How far, in radii, a walking agent looks for its six nearest neighbours: it keeps apart
+    // from the ones within this distance and, with obstacle avoidance, steers around them. A
+    // wide look costs much in a dense crowd; small followers need only their close neighbours.
+    // Never less than touching the largest agent the crowd may hold.
+    float neighbourRange = 8.0f;
 };
 
 struct CrowdSettings {

@@ -60,6 +60,10 @@ class NavMesh {
 
     NearestPoint nearestPoint(glm::vec3 point,
                               glm::vec3 searchExtents = kDefaultSearchExtents) const;
+    // The same answer, found at little cost when `point` lies over `polygon` (a polygon
+    // reference an earlier lookup gave, say for a point that moves a little at a time).
+    NearestPoint nearestPointFrom(std::uint64_t polygon, glm::vec3 point,
+                                  glm::vec3 searchExtents = kDefaultSearchExtents) const;
     // The nearest surface point no farther than `maxDistance` from `point`.
     NearestPoint samplePosition(glm::vec3 point, float maxDistance) const;
     // Walks a straight line over the surface from `from` towards `to`.

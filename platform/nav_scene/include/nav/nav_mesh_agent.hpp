@@ -56,6 +56,10 @@ class NavMeshAgent : public engine::Component {
     // corners of the path it found, which is cheaper and serves short walks.
     bool optimizePath() const { return optimizePath_; }
     void setOptimizePath(bool optimize);
+    // How far, in radii, the agent looks for the neighbours it keeps apart from (8 by default);
+    // small followers in a crowd need only their close neighbours, and a short look is cheaper.
+    float neighbourRange() const { return neighbourRange_.value; }
+    void setNeighbourRange(float radii);
     bool updateRotation() const { return updateRotation_; }  // turn the object toward motion
     void setUpdateRotation(bool update) { updateRotation_ = update; }
 
@@ -103,6 +107,7 @@ class NavMeshAgent : public engine::Component {
     Checked<float, Positive> height_{2.0f};
     Checked<int, PriorityRange> avoidancePriority_{kDefaultAvoidancePriority};
     Checked<float, NonNegative> stoppingDistance_{0.0f};
+    Checked<float, Positive> neighbourRange_{AgentParams{}.neighbourRange};
     float baseOffset_ = 0.0f;
     bool updateRotation_ = true;
     bool obstacleAvoidance_ = true;

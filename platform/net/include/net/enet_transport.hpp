@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <spdlog/logger.h>
 
@@ -23,12 +24,23 @@ struct EnetLimits {
 
 // ENet numbers peers in 12 bits: a host holds at most this many.
 constexpr std::size_t kEnetMaxPeers = 4095;
+// Hosts one server transport may share its port among.
+constexpr std::size_t kMaxEnetHosts = 64;
 
-// ENet's peer table for a server of `maxClients`: a few spare slots, so that a connection
-// beyond the limit is told the server is full instead of meeting silence.
+// The peer tables for a server of `maxClients`, all hosts together: a few spare slots, so
+// that a connection beyond the limit is told the server is full instead of meeting silence.
+// While one host holds the clients themselves, it keeps what spare slots it can rather than
+// a second host being opened for them.
 constexpr std::size_t peerTableFor(std::size_t maxClients) {
     const std::size_t wanted = maxClients + maxClients / 16 + 4;
-    return wanted < kEnetMaxPeers ? wanted : kEnetMaxPeers;
+    return maxClients <= kEnetMaxPeers && wanted > kEnetMaxPeers ? kEnetMaxPeers : wanted;
+}
+
+// The fewest ENet hosts whose peer tables hold `peers` between them: one while one does, else
+// enough for each to keep a fifth of its table spare for an uneven spread.
+constexpr std::size_t hostsFor(std::size_t peers) {
+    constexpr std::size_t kSharedHostPeers = kEnetMaxPeers * 4 / 5;
+    return peers <= kEnetMaxPeers ? 1 : (peers + kSharedHostPeers - 1) / kSharedHostPeers;
 }
 
 // ENet's own limit of connections per address for a server that allows `maxPerAddress`: a
@@ -40,14 +52,20 @@ constexpr std::size_t peersPerAddressFor(std::size_t maxPerAddress) {
 
 struct EnetServerOptions {
     std::string bindAddress = "127.0.0.1";
-    std::uint16_t port = 0;     // 0: an ephemeral port, see EnetServerTransport::port()
-    std::size_t maxPeers = 64;  // ENet's peer table: sized to the need, it is walked every service
+    std::uint16_t port = 0;  // 0: an ephemeral port, see EnetServerTransport::port()
+    // The peer tables of all hosts together: sized to the need, they are walked every service.
+    std::size_t maxPeers = 64;
+    // ENet hosts sharing the port (SO_REUSEPORT: the kernel keeps each client on one of them
+    // by its address), each with a share of the peers; 0: as few as hold maxPeers. Beyond
+    // one host's 4,095 peers without the clients having to know.
+    std::size_t hosts = 0;
     std::size_t maxPeersPerAddress = 0;  // 0: as many as maxPeers
     int socketBufferBytes = 4 * 1024 * 1024;
     EnetLimits limits;
 };
 
-// The server side over UDP. Channel 0 is reliable, channel 1 unreliable sequenced.
+// The server side over UDP, on one or several ENet hosts sharing one port. Channel 0 is
+// reliable, channel 1 unreliable sequenced.
 class EnetServerTransport final : public ServerTransport {
   public:
     static Result<std::unique_ptr<EnetServerTransport>> create(
@@ -55,6 +73,9 @@ class EnetServerTransport final : public ServerTransport {
     ~EnetServerTransport() override;
 
     std::uint16_t port() const;
+    std::size_t hostCount() const;
+    // How many peers each host holds, connected or connecting.
+    std::vector<std::size_t> peersPerHost() const;
 
     void poll(ServerTransportHandler& handler) override;
     bool send(PeerId peer, Channel channel, std::span<const std::uint8_t> bytes) override;

@@ -48,6 +48,18 @@ struct ServerConfig {
     // to measure what coalescing saves.
     bool coalesce = true;
     std::size_t packetBudget = 1200;  // bytes per coalesced packet, inside one datagram
+    // With coalescing, rooms may stream on a cadence of this period (the clients'
+    // serialisation interval), each room on a phase of its own that its members align their
+    // ticks to, so that a member receives the room's tick in one packet; zero: no cadence,
+    // every step sends what it has. Off by default until the fighters' carry and minion
+    // hand-overs hold when members' records cross at the same instant, as aligned ticks make
+    // them do.
+    Duration streamPeriod{0};
+    // How long the records relayed in a room wait at most for the rest of the room's tick.
+    // Reliable messages never wait: a member's held records leave with them.
+    Duration streamHold = std::chrono::milliseconds(3);
+    // How often members hear their room's phase again, so that clocks that drift stay aligned.
+    Duration rephaseInterval = std::chrono::seconds(10);
     // How often a line of traffic figures is logged; zero: never.
     Duration statsInterval{0};
 };

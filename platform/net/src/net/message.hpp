@@ -162,6 +162,12 @@ struct ServiceReply {
     std::vector<Value> values{};
 };
 
+// Server -> client: the room streams on a cadence of its own; the member's next serialisation
+// tick is `delayUs` from the moment this arrives. Members that tick together reach each other
+// in one packet per tick instead of one per sender.
+struct StreamPhase {
+    std::uint32_t delayUs = 0;
+};
 // Client -> server: makes a room that join-random never finds; the server gives it a code
 // (RoomCode) that friends join it by.
 struct CreatePrivateRoom {
@@ -187,7 +193,7 @@ using Message =
                  msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
                  msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply,
-                 msg::CreatePrivateRoom, msg::JoinRoomByCode, msg::RoomCode>;
+                 msg::StreamPhase, msg::CreatePrivateRoom, msg::JoinRoomByCode, msg::RoomCode>;
 
 std::string_view messageName(const Message& message);
 

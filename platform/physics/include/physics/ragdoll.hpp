@@ -132,6 +132,8 @@ class Ragdoll {
 
     Ragdoll(World& world, const RagdollDef& def, std::span<const BodyId> bound);
     void applyMode();
+    // The joint's world frame for a muscle's bone pose.
+    static Pose jointFrame(const Muscle& m, const Pose& bone);
     void join(std::size_t muscle, const Pose& bone);
     void placeOnTarget();
     void drive(float dt);
@@ -146,6 +148,10 @@ class Ragdoll {
     std::vector<Muscle> muscles_;
     float sinceTargetMeasured_ = 0.0f;  // simulated time since the target's velocity was taken
     bool targetMeasured_ = false;
+    // The muscles' state as read at the start of a drive.
+    std::vector<Pose> scratchPose_;
+    std::vector<glm::vec3> scratchLinear_;
+    std::vector<glm::vec3> scratchAngular_;
 };
 
 }  // namespace physics

@@ -92,6 +92,11 @@ class World {
     // A trigger that ignores solids touches other triggers only (no effect on a solid). Takes
     // effect like a change of group.
     void setIgnoresSolids(ColliderId id, bool ignores);
+    // Whether a trigger contact of the collider gets stay events (on unless switched off): a
+    // contact whose two sides both have them off gets its begin and end only. For colliders
+    // whose stays nobody reads, which are most of a crowded scene's contacts.
+    [[nodiscard]] bool reportsStays(ColliderId id) const;
+    void setReportsStays(ColliderId id, bool reports);
     // Replaces the shape (a collider that grew, say). Its contacts carry on: those it still
     // touches after the next step stay, the others end. Returns false, with a log line and
     // changing nothing, for a bad shape.
@@ -108,6 +113,10 @@ class World {
     void destroyJoint(JointId id);
     [[nodiscard]] bool isValid(JointId id) const;
     void setJointEnabled(JointId id, bool enabled);
+    // Moves the joint to a new world frame, with both bodies at their current poses, as a joint
+    // made afresh there would be; its bodies stay in the broadphase as they are. Ignored for an
+    // unknown joint or a frame that is not finite.
+    void setJointFrame(JointId id, const Pose& frame);
 
     // --- layers ---
     [[nodiscard]] const LayerMatrix& layerMatrix() const;

@@ -90,6 +90,7 @@ class Collider : public engine::Component {
     Rigidbody* attached_ = nullptr;
     bool registered_ = false;
     bool shapeDirty_ = false;
+    bool staysReported_ = true;  // as the world collider was told; a new one reports them
     int layer_ = 0;
     glm::vec3 scale_{1.0f};
     Pose placement_;  // relative to the body, or the world pose of a static collider

@@ -134,6 +134,10 @@ class PhysicsSystem final : public engine::System {
     void deliver(const ContactEvent& event);
     void notify(ContactKind kind, ContactPhase phase, Collider& self, Collider& other);
     [[nodiscard]] bool canTouch(const Collider& collider) const;
+    // Whether a component on the collider's object or its body's hears trigger stays; the world
+    // leaves out the stays of pairs where neither side does.
+    [[nodiscard]] static bool staysHeard(const Collider& collider);
+    void reportStaysIfHeard(Collider& collider);
 
     std::vector<RaycastHit> toHits(const std::vector<Hit>& hits) const;
 
