@@ -77,6 +77,20 @@ std::vector<Script> scripts() {
     churn.rejoin(2);
     churn.wait(60);
 
+    // A member's link times out: its seat waits, what it misses is held, a stranger's rejoin
+    // with a guessed secret is refused, and the window ends.
+    Script away;
+    for (int peer = 0; peer < 3; ++peer)
+        away.add(peer, msg::Hello{msg::kProtocolVersion, "brawl", "1.1", "p"});
+    away.add(0, msg::CreateRoom{"r", 4, true, true});
+    away.add(1, msg::JoinRandom{});
+    away.add(1, msg::Spawn{0, "Fighter", {}, glm::quat(1, 0, 0, 0), {2001}, false, {}});
+    away.leave(0, true);
+    away.add(1, msg::Rpc{0, 2001, "say", {std::string(300, 'x')}});
+    away.add(2, msg::Rejoin{"r", 1, std::string(32, '0'), 0});
+    away.add(2, msg::Rejoin{"nowhere", 1, "", 7});
+    away.wait(250);
+
     Script refused;
     refused.add(0, msg::Hello{99, "brawl", "1.1", "old"});
     refused.add(1, msg::JoinRandom{});
@@ -94,7 +108,7 @@ std::vector<Script> scripts() {
     friends.add(2, msg::JoinRandomOrCreate{4, true, true});
     friends.add(0, msg::RoomFlags{true, true});
     friends.add(0, msg::LeaveRoom{});
-    return {match, refused, churn, friends};
+    return {match, refused, churn, away, friends};
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "match/player_name_input_field.hpp"
 #include "match/player_ui.hpp"
 #include "match/prefs.hpp"
+#include "match/reconnect_notice.hpp"
 #include "match/score_manager.hpp"
 #include "match/splash_script.hpp"
 #include "match/target_indicator.hpp"
@@ -115,6 +116,7 @@ void setUpGameDevice(engine::Device& device, net::ClientDependencies network) {
     ads::installStandInAds(device, {});
     push::install(device, std::make_unique<push::LocalPush>(device.logger()));
     installMatchWatch(device);
+    installReconnectNotice(device);
 }
 
 net::ClientSettings gameClientSettings(std::string serverAddress) {

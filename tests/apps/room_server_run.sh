@@ -16,15 +16,7 @@ fail() {
     exit 1
 }
 
-# wait_for FILE TEXT SECONDS
-wait_for() {
-    i=0
-    while ! grep -q "$2" "$1" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -gt $(($3 * 10)) ] && return 1
-        sleep 0.1
-    done
-}
+. "$(dirname "$0")/../../scripts/wait_for.sh"
 
 # shellcheck disable=SC2086 # server_args holds several words
 "$server" --port "$port" ${server_args:-} > "$work/server.log" 2>&1 &

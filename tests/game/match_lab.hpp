@@ -12,8 +12,8 @@
 #include "frontend/menu_pilot.hpp"
 #include "match/device_setup.hpp"
 #include "match/game_manager.hpp"
-#include "match/prefs.hpp"
 #include "match/launcher.hpp"
+#include "match/prefs.hpp"
 #include "match/settings_keys.hpp"
 #include "match/statics.hpp"
 #include "net/memory_network.hpp"
@@ -88,8 +88,8 @@ class MatchLab {
   public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    MatchLab()
-        : network(clock),
+    explicit MatchLab(net::MemoryNetworkOptions options = {})
+        : network(clock, options),
           serverTransport(network.listen("server")),
           server(*serverTransport, {}, net::ServerDependencies{serverLog.logger, &clock}),
           connector(network.connector("server")) {}
@@ -100,12 +100,17 @@ class MatchLab {
     std::unique_ptr<net::ServerTransport> serverTransport;
     net::Server server;
     std::unique_ptr<net::Connector> connector;
+    // Each device connects from an address of its own, its nickname, so that
+    // network.cut(nickname, ...) takes it off the network.
+    std::vector<std::unique_ptr<net::Connector>> deviceConnectors;
     std::vector<std::unique_ptr<GameDevice>> devices;
 
     // A device that will look for a match of `humans` players in `mode` once it starts.
     GameDevice& add(const std::string& nickname, int humans = 1,
                     const std::string& mode = "classic") {
-        auto d = std::make_unique<GameDevice>(nickname, 100 + devices.size(), clock, *connector);
+        deviceConnectors.push_back(network.connector("server", nickname));
+        auto d = std::make_unique<GameDevice>(nickname, 100 + devices.size(), clock,
+                                              *deviceConnectors.back());
         selectGameMode(d->statics(), mode);
         LaunchSettings::of(d->device).humans = humans;
         prefs(d->device).setString(settings_keys::kPlayerName, nickname);

@@ -50,4 +50,28 @@ inline bool openHiddenWindow(desktop::Client& client, engine::Device& device,
     return true;
 }
 
+// A hidden window showing one device, and the last picture read back from it (RGBA rows,
+// bottom row first).
+struct DevicePicture {
+    engine::Device& device;
+    desktop::Client client{};
+    std::vector<std::uint8_t> rgba{};
+    glm::ivec2 size{0};
+
+    bool open(std::shared_ptr<spdlog::logger> logger) {
+        return openHiddenWindow(client, device, std::move(logger));
+    }
+    // Runs `frames` frames of the lab, drawing after each, and reads the last picture back;
+    // false when the window closed or no picture could be read.
+    template <class Lab>
+    bool draw(Lab& lab, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            lab.frame();
+            if (!client.pumpEvents(device)) return false;
+            client.draw(device);
+        }
+        return client.readFrame(rgba, size);
+    }
+};
+
 }  // namespace game_testing

@@ -61,18 +61,11 @@ TEST(PopPicture, TheWordShowsOnItsBadgeAboveTheFighterAndIsGoneAfter) {
     engine::GameObject& badge = hud->transform().find("PopCombo")->gameObject();
     engine::GameObject& name = hud->transform().find("Top/Name")->gameObject();
 
-    desktop::Client client;
-    ASSERT_TRUE(openHiddenWindow(client, solo.device, solo.log.logger));
-    std::vector<std::uint8_t> rgba;
-    glm::ivec2 size{0};
-    const auto draw = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            lab.frame();
-            ASSERT_TRUE(client.pumpEvents(solo.device));
-            client.draw(solo.device);
-        }
-        ASSERT_TRUE(client.readFrame(rgba, size));
-    };
+    DevicePicture picture{solo.device};
+    ASSERT_TRUE(picture.open(solo.log.logger));
+    const std::vector<std::uint8_t>& rgba = picture.rgba;
+    const glm::ivec2& size = picture.size;
+    const auto draw = [&](int frames) { ASSERT_TRUE(picture.draw(lab, frames)); };
     draw(2);
     const ScreenBox where = boxOf(badge);  // where the badge will stand, at its full size
     const Inked before = inkIn(rgba, size, where);

@@ -44,6 +44,8 @@ class EventRecorder final : public ClientListener {
     void onDisconnected(DisconnectCause cause) override {
         events.push_back("disconnected " + std::string(disconnectCauseName(cause)));
     }
+    void onReconnecting() override { events.push_back("reconnecting"); }
+    void onRejoinedRoom() override { events.push_back("rejoined"); }
     void onPlayerEntered(const Player& p) override {
         events.push_back("entered " + std::to_string(p.actor));
     }

@@ -168,20 +168,22 @@ TEST(Membership, TheMasterPassesToTheLowestActorWhenTheMasterLeaves) {
     EXPECT_EQ(c.client.playerCount(), 2U);
 }
 
-TEST(Membership, AVanishedClientTimesOutAndTheOthersSeeItLeave) {
+TEST(Membership, AVanishedClientTimesOutAndTheOthersSeeItLeaveAfterItsRejoinWindow) {
     RoomLab lab;
     Device& a = lab.connected("a");
     Device& b = lab.connected("b");
     lab.gather(a, {&b});
     lab.frozen.push_back(&a);
+    // The master passes on as soon as the link times out; the seat waits for a rejoin.
     ASSERT_TRUE(lab.runUntil([&] { return b.events.saw("master is 2"); }, seconds(8)));
-    EXPECT_TRUE(b.events.saw("player left 1"));
+    EXPECT_FALSE(b.events.saw("player left 1"));
     EXPECT_TRUE(lab.serverLog.contains("timeout"));
+    ASSERT_TRUE(lab.runUntil([&] { return b.events.saw("player left 1"); }, seconds(21)));
 
-    // The vanished client learns of it when it polls again.
+    // The vanished client learns of it when it polls again: its seat is gone.
     lab.frozen.clear();
-    ASSERT_TRUE(lab.runUntil([&] { return !a.client.isConnected(); }));
-    EXPECT_TRUE(lab.runUntil([&] { return a.events.saw("disconnected Timeout"); }));
+    ASSERT_TRUE(lab.runUntil([&] { return a.events.saw("disconnected Timeout"); }, seconds(30)));
+    EXPECT_FALSE(a.client.isConnected());
 }
 
 TEST(Membership, DisconnectCleansUpLocallyAndReportsTheCauseLater) {

@@ -77,14 +77,17 @@ TEST(Loopback, AVanishedClientTimesOutAndTheMasterPassesOn) {
     EnetLimits quick;
     quick.timeoutMinimumMs = 200;
     quick.timeoutMaximumMs = 400;
-    SocketLab lab({}, quick);
+    ServerConfig shortWait;
+    shortWait.limits.rejoinWindow = milliseconds(500);
+    SocketLab lab(shortWait, quick);
     Device& a = lab.connected("a");
     Device& b = lab.connected("b");
     lab.gather(a, {&b});
     lab.frozen.push_back(&a);
     ASSERT_TRUE(lab.runUntil([&] { return b.events.saw("master is 2"); }, milliseconds(5000)));
-    EXPECT_TRUE(b.events.saw("player left 1"));
     EXPECT_TRUE(lab.serverLog.contains("timeout"));
+    // Its seat waits for a rejoin, then it leaves.
+    EXPECT_TRUE(lab.runUntil([&] { return b.events.saw("player left 1"); }, milliseconds(2000)));
 }
 
 TEST(Loopback, RpcsArriveInOrderAndRunAtOnceOnTheSender) {

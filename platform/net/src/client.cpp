@@ -13,6 +13,7 @@
 #include "net/room_code.hpp"
 #include "net/untrusted_text.hpp"
 #include "outbox.hpp"
+#include "seat_ticket.hpp"
 #include "view_registry.hpp"
 
 namespace net {
@@ -44,6 +45,8 @@ constexpr int kChangedValueRepeats = 2;
 // Warnings about what the client dropped: a burst of ten, then one a second, the rest counted.
 constexpr double kDropLinesPerSecond = 1.0;
 constexpr double kDropLineBurst = 10.0;
+// Between attempts to reach the server again after a connection dropped mid-room.
+constexpr Duration kReconnectPause = std::chrono::milliseconds(250);
 
 DisconnectCause causeOf(LinkLoss loss) {
     switch (loss) {
@@ -246,7 +249,9 @@ class Client::Core final : public ClientTransportHandler {
     // --- Room ---------------------------------------------------------------------------------
 
     bool inRoom() const { return phase_ == Phase::InRoom; }
-    ActorNumber master() const { return players_.empty() ? kNoActor : players_.begin()->first; }
+    // As the server names it: a member that comes back after a dropped connection does not
+    // take the role back, so it is not always the lowest actor number.
+    ActorNumber master() const { return master_; }
     bool isMaster() const { return inRoom() && master() == actor_; }
 
     Player player(ActorNumber actor) const {
@@ -424,6 +429,7 @@ class Client::Core final : public ClientTransportHandler {
     }
 
     void service() {
+        if (reconnect_.active) tryReconnect();
         if (transport_) transport_->poll(*this);
         dispatchIncoming();
         serialise();
@@ -452,6 +458,7 @@ class Client::Core final : public ClientTransportHandler {
     // --- Transport events --------------------------------------------------------------------
 
     void onConnected() override {
+        if (reconnect_.active) return sendRejoin();
         phase_ = Phase::Hello;
         queue(Channel::Reliable,
               msg::Hello{msg::kProtocolVersion, settings_.appId, settings_.gameVersion, nickname_});
@@ -474,6 +481,7 @@ class Client::Core final : public ClientTransportHandler {
                 dropped(fmt::format("{} that came unreliably", messageName(d.message)));
                 continue;
             }
+            if (channel == Channel::Reliable) ticket_.onReceived(d.message);
             if (stream && incoming_.size() >= kMaxHeld) {
                 ++droppedWhileHeld_;
                 continue;
@@ -493,9 +501,21 @@ class Client::Core final : public ClientTransportHandler {
     std::string joiningCode_;  // of the private room being joined
     std::map<ActorNumber, std::string> players_;
     ActorNumber actor_ = kNoActor;
+    ActorNumber master_ = kNoActor;
     ViewRegistry views_;
     bool running_ = true;
     bool syncScene_ = false;
+    // After a connection dropped in a room: the room is kept while the client tries to take
+    // its seat back, until `deadline`.
+    struct Reconnect {
+        bool active = false;
+        TimePoint deadline{};
+        TimePoint nextAttempt{};
+        DisconnectCause cause = DisconnectCause::Timeout;
+        // Made when the link dropped: the game may leave the room meanwhile.
+        msg::Rejoin rejoin{};
+    };
+    Reconnect reconnect_;
     Duration serialisationInterval_ = std::chrono::milliseconds(100);
     Duration keyframeInterval_ = std::chrono::seconds(1);
 
@@ -522,6 +542,8 @@ class Client::Core final : public ClientTransportHandler {
 
     void flushOutgoing() {
         if (!transport_) return;
+        // While the seat is not back, what the game sends waits for it.
+        if (reconnect_.active) return transport_->flush();
         outbox_.flush([this](Channel c, std::span<const std::uint8_t> bytes) {
             return transport_->send(c, bytes);
         });
@@ -538,6 +560,8 @@ class Client::Core final : public ClientTransportHandler {
 
     // The link is gone: local clean-up at once, the callback at the next dispatch.
     void endLink(DisconnectCause cause) {
+        reconnect_ = {};
+        ticket_.clear();
         clearRoom();
         phase_ = Phase::Disconnected;
         incoming_.clear();
@@ -548,6 +572,9 @@ class Client::Core final : public ClientTransportHandler {
     void dispatchIncoming();
 
     void onLinkDown(const LinkDown& down) {
+        if (down.generation == generation_ && reconnect_.active) return dropAttempt();
+        if (down.generation == generation_ && startsReconnecting(down.cause))
+            return failRequestsOf(down.generation);
         if (down.generation == generation_) {
             // The current link failed (rather than an earlier one this client closed).
             releaseTransport();
@@ -558,6 +585,74 @@ class Client::Core final : public ClientTransportHandler {
         log_->info("disconnected: {}", disconnectCauseName(down.cause));
         failRequestsOf(down.generation);
         listeners_->notify([&](ClientListener& l) { l.onDisconnected(down.cause); });
+    }
+
+    // --- Taking the seat back after a dropped connection ------------------------------------
+
+    // Only a link that went silent is worth reaching again: a server that closed it meant it.
+    bool startsReconnecting(DisconnectCause cause) {
+        if (cause != DisconnectCause::Timeout || phase_ != Phase::InRoom || !ticket_.usable())
+            return false;
+        const TimePoint now = clock_.now();
+        reconnect_ =
+            Reconnect{true, now + ticket_.window(), now, cause, ticket_.rejoin(room_.name, actor_)};
+        dropAttempt();
+        log_->warn("connection to room '{}' lost: reconnecting for up to {} ms",
+                   escaped(room_.name),
+                   std::chrono::duration_cast<std::chrono::milliseconds>(ticket_.window()).count());
+        listeners_->notify([](ClientListener& l) { l.onReconnecting(); });
+        return true;
+    }
+
+    // Lets a failed attempt go; the outbox keeps what waits for the seat.
+    void dropAttempt() {
+        if (!transport_) return;
+        pastTraffic_ = pastTraffic_ + transport_->stats();
+        transport_->disconnect();
+        transport_.reset();
+        ++generation_;
+    }
+
+    void tryReconnect() {
+        const TimePoint now = clock_.now();
+        if (now >= reconnect_.deadline)
+            return giveUpSeat("the server did not take it back in time");
+        if (transport_ || now < reconnect_.nextAttempt) return;
+        reconnect_.nextAttempt = now + kReconnectPause;
+        auto transport = connector_.open(settings_.serverAddress);
+        if (!transport) return;
+        transport_ = std::move(*transport);
+        ++generation_;
+    }
+
+    void sendRejoin() {
+        scratch_.clear();
+        WireWriter out(scratch_);
+        encodeMessage(out, msg::Hello{msg::kProtocolVersion, settings_.appId, settings_.gameVersion,
+                                      nickname_});
+        encodeMessage(out, reconnect_.rejoin);
+        transport_->send(Channel::Reliable, scratch_);
+    }
+
+    void onRejoined(const msg::Rejoined& m) {
+        if (!reconnect_.active) return;
+        if (!m.ok) return giveUpSeat(fmt::format("the server refused: {}", escaped(m.message)));
+        log_->info("rejoined room '{}' as actor {}", escaped(reconnect_.rejoin.room),
+                   reconnect_.rejoin.actor);
+        reconnect_ = {};
+        // Whatever others last heard of this client's views may be lost: they get them anew.
+        for (auto& [id, entry] : views_.views()) entry.resendInFull();
+        nextSerialisation_ = clock_.now();
+        listeners_->notify([](ClientListener& l) { l.onRejoinedRoom(); });
+    }
+
+    // The room is lost after all: the disconnection is reported as it would have been at once.
+    void giveUpSeat(const std::string& why) {
+        log_->warn("could not take the seat in room '{}' back: {}", escaped(reconnect_.rejoin.room),
+                   why);
+        const DisconnectCause cause = reconnect_.cause;
+        releaseTransport();
+        endLink(cause);
     }
 
     void onWelcome() {
@@ -591,6 +686,7 @@ class Client::Core final : public ClientTransportHandler {
         phase_ = Phase::InRoom;
         room_ = RoomInfo{m.name, m.maxPlayers, m.open, m.visible, std::exchange(joiningCode_, {})};
         actor_ = m.actor;
+        master_ = m.master;
         players_.clear();
         for (const auto& p : m.players) players_[p.actor] = nameFromServer(p.nickname);
         players_[actor_] = nickname_;
@@ -645,7 +741,8 @@ class Client::Core final : public ClientTransportHandler {
     }
 
     void onMasterSwitched(const msg::MasterSwitched& m) {
-        if (!inRoom() || m.actor != master()) return;
+        if (!inRoom() || !players_.contains(m.actor) || m.actor == master_) return;
+        master_ = m.actor;
         std::vector<ViewId> followers;
         for (auto& [id, entry] : views_.views()) {
             if (!views_.followsMaster(id)) continue;
@@ -749,12 +846,13 @@ class Client::Core final : public ClientTransportHandler {
         destroyAllLocally();
         players_.clear();
         actor_ = kNoActor;
+        master_ = kNoActor;
         room_ = RoomInfo{};
         joiningCode_.clear();
     }
 
     void serialise() {
-        if (!inRoom() || handler_ == nullptr) return;
+        if (!inRoom() || handler_ == nullptr || reconnect_.active) return;
         const TimePoint now = clock_.now();
         if (now < nextSerialisation_) return;
         // Ticks missed during a stall are skipped, but the cadence keeps its phase.
@@ -832,6 +930,7 @@ class Client::Core final : public ClientTransportHandler {
     std::uint32_t nextRequest_ = 1;
     TrafficStats pastTraffic_;
     Outbox outbox_{kPacketBudget};
+    SeatTicket ticket_;
     std::deque<Incoming> incoming_;
     std::size_t droppedWhileHeld_ = 0;
     std::vector<DecodedMessage> decoded_;
@@ -872,6 +971,8 @@ struct Client::Core::Dispatch {
     void operator()(const msg::LoadScene& m) const { core.onLoadScene(m); }
     void operator()(const msg::ServiceReply& m) const { core.onServiceReply(m); }
     void operator()(const msg::StreamPhase& m) const { core.onStreamPhase(m); }
+    void operator()(const msg::SeatSecret&) const {}  // kept as it arrived
+    void operator()(const msg::Rejoined& m) const { core.onRejoined(m); }
     void operator()(const msg::RoomCode& m) const { core.onRoomCode(m); }
     template <class ClientToServer>
     void operator()(const ClientToServer& m) const {
@@ -921,6 +1022,9 @@ bool Client::isInLobby() const {
 }
 bool Client::isInRoom() const {
     return core_->inRoom();
+}
+bool Client::isReconnecting() const {
+    return core_->reconnect_.active;
 }
 void Client::setNickname(std::string nickname) {
     core_->setNickname(std::move(nickname));

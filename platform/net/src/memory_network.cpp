@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace net {
@@ -51,6 +52,8 @@ struct MemoryNetwork::State {
     PeerId nextPeer = 1;
     // Links waiting for a server by address; a server takes them in poll.
     std::map<std::string, std::vector<std::shared_ptr<Link>>, std::less<>> servers;
+    // Client addresses whose links carry nothing for now, as if a cable were pulled.
+    std::set<std::string, std::less<>> cut;
 
     State(const Clock& c, MemoryNetworkOptions o) : clock(c), options(o), random(o.seed) {}
 
@@ -98,10 +101,17 @@ struct MemoryNetwork::State {
         return true;
     }
 
+    bool isCut(const Link& link) const { return cut.contains(link.from); }
+
     // Hands over what is due, oldest first. `deliver` returns false to stop (the link ended).
+    // Over a cut link unreliable packets are lost and reliable ones wait, as if resent.
     template <class Deliver>
-    void drain(Lane& lane, Deliver&& deliver) {
+    void drain(Lane& lane, bool linkCut, Deliver&& deliver) {
         const TimePoint now = clock.now();
+        if (linkCut) {
+            std::erase_if(lane.unreliable, [now](const InFlight& f) { return f.arrival <= now; });
+            return;
+        }
         while (!lane.reliable.empty() && lane.reliable.front().arrival <= now) {
             InFlight item = std::move(lane.reliable.front());
             lane.reliable.pop_front();
@@ -147,7 +157,7 @@ class MemoryServerTransport final : public ServerTransport {
         const TimePoint now = state_->clock.now();
         for (auto it = links_.begin(); it != links_.end();) {
             Link& link = *it->second;
-            link.serverLastPoll = now;
+            if (!state_->isCut(link)) link.serverLastPoll = now;
             polling_ = true;
             const bool keep = pollLink(link, handler) && !link.serverEnded;
             polling_ = false;
@@ -191,7 +201,7 @@ class MemoryServerTransport final : public ServerTransport {
     bool pollLink(Link& link, ServerTransportHandler& handler) {
         if (link.serverEnded) return false;
         bool open = true;
-        state_->drain(link.toServer,
+        state_->drain(link.toServer, state_->isCut(link),
                       [&](Signal signal, Channel channel, const std::vector<std::uint8_t>& bytes) {
                           if (link.serverEnded) return false;
                           switch (signal) {
@@ -246,8 +256,8 @@ class MemoryClientTransport final : public ClientTransport {
             return;
         }
         if (link_->clientEnded) return;
-        link_->clientLastPoll = state_->clock.now();
-        state_->drain(link_->toClient,
+        if (!state_->isCut(*link_)) link_->clientLastPoll = state_->clock.now();
+        state_->drain(link_->toClient, state_->isCut(*link_),
                       [&](Signal signal, Channel channel, const std::vector<std::uint8_t>& bytes) {
                           switch (signal) {
                               case Signal::Open:
@@ -268,9 +278,9 @@ class MemoryClientTransport final : public ClientTransport {
                           }
                           return true;
                       });
-        if (!link_->clientEnded && link_->clientUp && state_->silent(link_->serverLastPoll)) {
+        if (!link_->clientEnded && state_->silent(link_->serverLastPoll)) {
             link_->clientEnded = true;
-            handler.onDisconnected(LinkLoss::Timeout);
+            handler.onDisconnected(link_->clientUp ? LinkLoss::Timeout : LinkLoss::ConnectFailed);
         }
     }
 
@@ -302,16 +312,18 @@ class MemoryClientTransport final : public ClientTransport {
 
 class MemoryConnector final : public Connector {
   public:
-    MemoryConnector(MemoryNetwork& network, std::string defaultAddress)
-        : network_(network), defaultAddress_(std::move(defaultAddress)) {}
+    MemoryConnector(MemoryNetwork& network, std::string defaultAddress, std::string from)
+        : network_(network), defaultAddress_(std::move(defaultAddress)), from_(std::move(from)) {}
 
     Result<std::unique_ptr<ClientTransport>> open(std::string_view address) override {
-        return network_.connect(address.empty() ? std::string_view(defaultAddress_) : address);
+        return network_.connect(address.empty() ? std::string_view(defaultAddress_) : address,
+                                from_);
     }
 
   private:
     MemoryNetwork& network_;
     std::string defaultAddress_;
+    std::string from_;
 };
 
 }  // namespace
@@ -350,8 +362,16 @@ std::unique_ptr<ClientTransport> MemoryNetwork::connect(std::string_view address
     return std::make_unique<MemoryClientTransport>(state_, std::move(link));
 }
 
-std::unique_ptr<Connector> MemoryNetwork::connector(std::string defaultAddress) {
-    return std::make_unique<MemoryConnector>(*this, std::move(defaultAddress));
+std::unique_ptr<Connector> MemoryNetwork::connector(std::string defaultAddress, std::string from) {
+    return std::make_unique<MemoryConnector>(*this, std::move(defaultAddress), std::move(from));
+}
+
+void MemoryNetwork::cut(const std::string& from, bool cut) {
+    if (cut) {
+        state_->cut.insert(from);
+    } else {
+        state_->cut.erase(from);
+    }
 }
 
 }  // namespace net

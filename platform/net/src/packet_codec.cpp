@@ -121,6 +121,20 @@ struct BodyWriter {
         writeValues(out, m.values);
     }
     void operator()(const msg::StreamPhase& m) const { out.varuint(m.delayUs); }
+    void operator()(const msg::SeatSecret& m) const {
+        out.string(m.secret);
+        out.varuint(m.windowMs);
+    }
+    void operator()(const msg::Rejoin& m) const {
+        out.string(m.room);
+        out.varint(m.actor);
+        out.string(m.secret);
+        out.varuint(m.received);
+    }
+    void operator()(const msg::Rejoined& m) const {
+        out.boolean(m.ok);
+        out.string(m.message);
+    }
     void operator()(const msg::CreatePrivateRoom& m) const { out.u8(m.maxPlayers); }
     void operator()(const msg::JoinRoomByCode& m) const { out.string(m.code); }
     void operator()(const msg::RoomCode& m) const { out.string(m.code); }
@@ -229,6 +243,11 @@ struct BodyReader {
                readValues(in, m.values, limits.values);
     }
     bool operator()(msg::StreamPhase& m) const { return in.varuint(m.delayUs); }
+    bool operator()(msg::SeatSecret& m) const { return name(m.secret) && in.varuint(m.windowMs); }
+    bool operator()(msg::Rejoin& m) const {
+        return name(m.room) && in.varint(m.actor) && name(m.secret) && in.varuint(m.received);
+    }
+    bool operator()(msg::Rejoined& m) const { return in.boolean(m.ok) && text(m.message); }
     bool operator()(msg::CreatePrivateRoom& m) const { return in.u8(m.maxPlayers); }
     bool operator()(msg::JoinRoomByCode& m) const { return name(m.code); }
     bool operator()(msg::RoomCode& m) const { return name(m.code); }
@@ -296,6 +315,9 @@ std::string_view messageName(const Message& message) {
         "service request",
         "service reply",
         "stream phase",
+        "seat secret",
+        "rejoin",
+        "rejoined",
         "create private room",
         "join room by code",
         "room code"};

@@ -8,11 +8,37 @@ namespace net {
 ActorNumber Room::add(PeerId peer) {
     const ActorNumber actor = nextActor_++;
     members_.emplace(actor, peer);
+    if (master_ == kNoActor) master_ = actor;
     return actor;
 }
 
 void Room::remove(ActorNumber actor) {
     members_.erase(actor);
+    away_.erase(actor);
+    if (master_ == actor) passMasterOn();
+}
+
+void Room::setAway(ActorNumber actor) {
+    if (!members_.contains(actor)) return;
+    away_.insert(actor);
+    if (master_ == actor) passMasterOn();
+}
+
+void Room::bringBack(ActorNumber actor, PeerId peer) {
+    auto it = members_.find(actor);
+    if (it == members_.end()) return;
+    it->second = peer;
+    away_.erase(actor);
+    if (master_ == kNoActor) master_ = actor;
+}
+
+void Room::passMasterOn() {
+    master_ = kNoActor;
+    for (const auto& [actor, peer] : members_) {
+        if (away_.contains(actor)) continue;
+        master_ = actor;
+        return;
+    }
 }
 
 const ObjectRecord* Room::object(ViewId root) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,12 +51,19 @@ class Room {
     const std::string& scene() const { return scene_; }
     void setScene(std::string scene) { scene_ = std::move(scene); }
 
-    // Members in actor order; the first is the master client.
+    // Members in actor order, away ones included.
     const std::map<ActorNumber, PeerId>& members() const { return members_; }
-    ActorNumber master() const { return members_.empty() ? kNoActor : members_.begin()->first; }
+    // The master client: the first member, until it leaves or goes away; then the first
+    // member present. A member coming back does not take the role back.
+    ActorNumber master() const { return master_; }
     // Adds a member and returns its new actor number.
     ActorNumber add(PeerId peer);
     void remove(ActorNumber actor);
+    // A member whose connection dropped keeps its seat, objects and number, but is not
+    // reached and cannot be master until it comes back over `peer`.
+    void setAway(ActorNumber actor);
+    bool isAway(ActorNumber actor) const { return away_.contains(actor); }
+    void bringBack(ActorNumber actor, PeerId peer);
 
     // Objects in spawn order, by the view that names them.
     const std::vector<ViewId>& objectOrder() const { return order_; }
@@ -75,6 +83,8 @@ class Room {
     void removeAllObjects();
 
   private:
+    void passMasterOn();
+
     std::string name_;
     std::string pool_;
     std::uint8_t maxPlayers_;
@@ -84,6 +94,8 @@ class Room {
     std::string code_;
     ActorNumber nextActor_ = 1;
     std::map<ActorNumber, PeerId> members_;
+    std::set<ActorNumber> away_;
+    ActorNumber master_ = kNoActor;
     std::unordered_map<ViewId, ObjectRecord> objects_;
     std::unordered_map<ViewId, ViewId> viewToRoot_;
     std::vector<ViewId> order_;

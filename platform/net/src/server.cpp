@@ -8,12 +8,14 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "away_seats.hpp"
 #include "line_limiter.hpp"
 #include "net/packet_codec.hpp"
 #include "net/untrusted_text.hpp"
 #include "outbox.hpp"
 #include "private_rooms.hpp"
 #include "room_directory.hpp"
+#include "seat_secret.hpp"
 #include "stream_cadence.hpp"
 
 namespace net {
@@ -47,6 +49,11 @@ struct Session {
     // Complaints about a peer are logged in bursts of ten, then one a second; the rest
     // are counted.
     LineLimiter complaints;
+    // The seat in a room: what takes it back over a new connection, and the reliable messages
+    // it was sent lately (logged once the secret is out).
+    std::string seatSecret;
+    SeatLog seatLog;
+    bool seatLogged = false;
 };
 
 // Lines about peers coming and going: any number of peers can cause them, so they share one
@@ -95,6 +102,7 @@ class Server::Core final : public ServerTransportHandler {
 
     void step() {
         transport_.poll(*this);
+        expireAwaySeats();
         dropSilentNewcomers();
         logTurnedAwayWhenDue();
         rephaseWhenDue();
@@ -137,6 +145,7 @@ class Server::Core final : public ServerTransportHandler {
         if (it == sessions_.end()) return;
         lifecycle(spdlog::level::info, fmt::format("peer {} ('{}') left: {}", peer,
                                                    it->second.nickname, linkLossName(loss)));
+        if (loss == LinkLoss::Timeout && keepsSeat(it->second)) return goAway(it->second);
         forget(it->second);
     }
 
@@ -197,6 +206,7 @@ class Server::Core final : public ServerTransportHandler {
         void operator()(const msg::Stream& m) const { core.onStream(session, m, decoded.body); }
         void operator()(const msg::LoadScene& m) const { core.onLoadScene(session, m); }
         void operator()(const msg::ServiceRequest& m) const { core.onServiceRequest(session, m); }
+        void operator()(const msg::Rejoin& m) const { core.onRejoin(session, m); }
         void operator()(const msg::CreatePrivateRoom& m) const {
             core.onCreatePrivateRoom(session, m);
         }
@@ -489,10 +499,11 @@ class Server::Core final : public ServerTransportHandler {
                                room.scene(),
                                created};
         for (const auto& [actor, peer] : room.members()) {
-            joined.players.push_back({actor, sessions_.at(peer).nickname});
+            joined.players.push_back({actor, memberName(room, actor, peer)});
         }
         if (!room.code().empty()) send(session, Channel::Reliable, msg::RoomCode{room.code()});
         send(session, Channel::Reliable, joined);
+        openSeat(session);
         tellPhase(session, room);
         for (const ViewId root : room.objectOrder()) {
             deliver(session, Channel::Reliable, room.object(root)->spawnMessage);
@@ -505,17 +516,23 @@ class Server::Core final : public ServerTransportHandler {
                               room.maxPlayers()));
     }
 
-    // Takes the session out of its room; the others see it leave and the master pass on.
+    // Takes the session out of its room.
     void leave(Session& session) {
         Room& room = *session.room;
         const ActorNumber actor = session.actor;
+        closeSeat(session);
+        session.room = nullptr;
+        session.actor = kNoActor;
+        session.phase = SessionPhase::Lobby;
+        removeMember(room, actor);
+    }
+
+    // The others see the member leave and the master pass on.
+    void removeMember(Room& room, ActorNumber actor) {
         const ActorNumber oldMaster = room.master();
         room.remove(actor);
         // Members drop the leaver's objects themselves when they hear it left.
         room.removeObjectsOf(actor);
-        session.room = nullptr;
-        session.actor = kNoActor;
-        session.phase = SessionPhase::Lobby;
         if (room.empty()) {
             lifecycle(spdlog::level::info, fmt::format("room '{}' closed", escaped(room.name())));
             cadence_.forget(room);
@@ -524,9 +541,156 @@ class Server::Core final : public ServerTransportHandler {
             return;
         }
         broadcast(room, Channel::Reliable, msg::PlayerLeft{actor}, kNoActor);
-        if (room.master() != oldMaster) {
-            broadcast(room, Channel::Reliable, msg::MasterSwitched{room.master()}, kNoActor);
+        announceMaster(room, oldMaster);
+    }
+
+    void announceMaster(Room& room, ActorNumber oldMaster) {
+        if (room.master() == oldMaster || room.master() == kNoActor) return;
+        broadcast(room, Channel::Reliable, msg::MasterSwitched{room.master()}, kNoActor);
+    }
+
+    std::string memberName(const Room& room, ActorNumber actor, PeerId peer) const {
+        if (const AwaySeat* seat = away_.find(room, actor)) return seat->nickname;
+        auto it = sessions_.find(peer);
+        return it == sessions_.end() ? std::string() : it->second.nickname;
+    }
+
+    // --- Seats kept through a dropped connection -------------------------------------------
+
+    // The secret goes out right after the join; what follows it is logged for the seat.
+    void openSeat(Session& session) {
+        if (!away_.enabled()) return;
+        session.seatSecret = newSeatSecret();
+        session.seatLog = SeatLog{};
+        const auto windowMs = std::chrono::duration_cast<std::chrono::milliseconds>(away_.window());
+        send(session, Channel::Reliable,
+             msg::SeatSecret{session.seatSecret, static_cast<std::uint32_t>(windowMs.count())});
+        session.seatLogged = true;
+    }
+
+    void closeSeat(Session& session) {
+        session.seatLogged = false;
+        session.seatLog = SeatLog{};
+        session.seatSecret.clear();
+    }
+
+    // The stream phase is a hint for one connection's timing, not part of the seat's story.
+    static bool numberedForSeat(std::span<const std::uint8_t> bytes) {
+        return !bytes.empty() && bytes[0] != kindOf<msg::StreamPhase>();
+    }
+
+    void logForSeat(Session& session, std::span<const std::uint8_t> bytes) {
+        if (!numberedForSeat(bytes)) return;
+        const TimePoint now = clock_.now();
+        session.seatLog.append(bytes, now);
+        session.seatLog.keepWithin(now, config_.limits.heldHorizon, away_.maxHeldBytes());
+    }
+
+    bool keepsSeat(const Session& session) const {
+        return away_.enabled() && session.room != nullptr && session.seatLogged;
+    }
+
+    // The member's connection dropped: its seat, objects and views wait for it, what the
+    // room sends it is held, and the master passes on at once.
+    void goAway(Session& session) {
+        Room& room = *session.room;
+        const ActorNumber oldMaster = room.master();
+        room.setAway(session.actor);
+        away_.keep(AwaySeat{&room, session.actor, session.nickname, std::move(session.seatSecret),
+                            std::move(session.seatLog)},
+                   clock_.now());
+        lifecycle(
+            spdlog::level::info,
+            fmt::format(
+                "'{}' is away from room '{}': actor {} keeps its seat for {} ms", session.nickname,
+                escaped(room.name()), session.actor,
+                std::chrono::duration_cast<std::chrono::milliseconds>(away_.window()).count()));
+        announceMaster(room, oldMaster);
+        if (session.admitted) --admitted_;
+        eraseSession(session.peer);
+    }
+
+    // After its window, or once it missed more than is kept, an away member leaves as any.
+    void expireAwaySeats() {
+        if (away_.size() == 0) return;
+        for (AwaySeat& seat : away_.takeExpired(clock_.now())) {
+            lifecycle(spdlog::level::info,
+                      fmt::format("'{}' did not come back to room '{}' in time{}", seat.nickname,
+                                  escaped(seat.room->name()),
+                                  seat.overflowed ? ": it missed more than the server keeps" : ""));
+            removeMember(*seat.room, seat.actor);
         }
+    }
+
+    // The secret and log of a seat, away or still held by a connection the server has not
+    // yet seen drop.
+    struct SeatView {
+        const std::string* secret = nullptr;
+        const SeatLog* log = nullptr;
+        bool overflowed = false;
+        Session* live = nullptr;
+    };
+
+    SeatView seatOf(const Room& room, ActorNumber actor) {
+        if (const AwaySeat* seat = away_.find(room, actor))
+            return {&seat->secret, &seat->log, seat->overflowed, nullptr};
+        auto member = room.members().find(actor);
+        if (member == room.members().end()) return {};
+        auto it = sessions_.find(member->second);
+        if (it == sessions_.end() || !it->second.seatLogged) return {};
+        return {&it->second.seatSecret, &it->second.seatLog, false, &it->second};
+    }
+
+    std::string rejoinFault(const Session& session, Room* room, const msg::Rejoin& m) {
+        if (!away_.enabled()) return "this server keeps no seats";
+        if (room == nullptr) return "no such room";
+        if (room->pool() != session.pool) return "the room is of another game version";
+        const SeatView seat = seatOf(*room, m.actor);
+        if (seat.secret == nullptr) return "no such seat";
+        if (!sameSecret(*seat.secret, m.secret)) return "wrong seat secret";
+        if (seat.overflowed || !seat.log->holdsFrom(m.received))
+            return "it missed more than the server keeps";
+        return {};
+    }
+
+    void onRejoin(Session& session, const msg::Rejoin& m) {
+        if (session.phase != SessionPhase::Lobby)
+            return complain(session, "rejoin while in a room");
+        Room* room = rooms_.find(m.room);
+        if (const std::string fault = rejoinFault(session, room, m); !fault.empty()) {
+            lifecycle(spdlog::level::warn,
+                      fmt::format("peer {} ('{}') may not rejoin room '{}' as actor {}: {}",
+                                  session.peer, session.nickname, escaped(m.room), m.actor, fault));
+            return send(session, Channel::Reliable, msg::Rejoined{false, fault});
+        }
+        if (Session* live = seatOf(*room, m.actor).live) {
+            transport_.disconnect(live->peer);
+            goAway(*live);
+        }
+        takeSeatBack(session, *room, *away_.take(*room, m.actor), m.received);
+    }
+
+    void takeSeatBack(Session& session, Room& room, AwaySeat seat, std::uint32_t received) {
+        const ActorNumber hadMaster = room.master();
+        room.bringBack(seat.actor, session.peer);
+        session.room = &room;
+        session.actor = seat.actor;
+        session.phase = SessionPhase::InRoom;
+        session.nickname = seat.nickname;
+        session.seatSecret = std::move(seat.secret);
+        send(session, Channel::Reliable, msg::Rejoined{true, {}});
+        seat.log.replayFrom(received, [&](std::span<const std::uint8_t> bytes) {
+            deliver(session, Channel::Reliable, bytes);
+        });
+        lifecycle(spdlog::level::info,
+                  fmt::format("'{}' came back to room '{}' as actor {}; {} messages it missed "
+                              "sent again",
+                              session.nickname, escaped(room.name()), session.actor,
+                              seat.log.next() - received));
+        session.seatLog = std::move(seat.log);
+        session.seatLogged = true;
+        tellPhase(session, room);
+        announceMaster(room, hadMaster);
     }
 
     void logStatsWhenDue() {
@@ -626,12 +790,18 @@ class Server::Core final : public ServerTransportHandler {
                         ActorNumber except) {
         for (const auto& [actor, peer] : room.members()) {
             if (actor == except) continue;
+            if (room.isAway(actor)) {
+                if (channel == Channel::Reliable && numberedForSeat(bytes))
+                    away_.hold(room, actor, bytes, clock_.now());
+                continue;
+            }
             auto it = sessions_.find(peer);
             if (it != sessions_.end()) deliver(it->second, channel, bytes);
         }
     }
 
     void deliver(Session& session, Channel channel, std::span<const std::uint8_t> bytes) {
+        if (session.seatLogged && channel == Channel::Reliable) logForSeat(session, bytes);
         ++stats_.messagesOut;
         if (!config_.coalesce) {
             if (transport_.send(session.peer, channel, bytes)) ++stats_.packetsOut;
@@ -708,6 +878,7 @@ class Server::Core final : public ServerTransportHandler {
     std::unordered_map<PeerId, Session> sessions_;
     std::unordered_map<std::string, std::size_t> peersByAddress_;
     RoomDirectory rooms_;
+    AwaySeats away_{config_.limits.rejoinWindow, config_.limits.maxHeldBytes};
     StreamCadence cadence_{config_.coalesce ? config_.streamPeriod : Duration{0},
                            config_.streamHold, config_.rephaseInterval, clock_.now()};
     PrivateRooms privateRooms_;

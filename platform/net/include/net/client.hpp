@@ -79,6 +79,10 @@ class Client {
     bool isConnected() const;  // the transport is up (also while still saying hello)
     bool isInLobby() const;    // connected to the master server, not in a room
     bool isInRoom() const;
+    // The connection dropped while in a room: the room and its objects are kept while the
+    // client reaches the server again and takes its seat back (onRejoinedRoom), for as long
+    // as the server keeps the seat; after that onDisconnected reports the loss.
+    bool isReconnecting() const;
     void setNickname(std::string nickname);
     const std::string& nickname() const;
 

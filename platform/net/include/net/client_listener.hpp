@@ -43,6 +43,10 @@ class ClientListener {
     virtual void onJoinedRoom() {}
     virtual void onLeftRoom() {}
     virtual void onDisconnected(DisconnectCause /*cause*/) {}
+    // The connection dropped in a room and the client tries to take its seat back; then
+    // onRejoinedRoom, or onDisconnected when that fails.
+    virtual void onReconnecting() {}
+    virtual void onRejoinedRoom() {}
     virtual void onPlayerEntered(const Player& /*player*/) {}
     virtual void onPlayerLeft(const Player& /*player*/) {}
     virtual void onMasterClientSwitched(const Player& /*newMaster*/) {}

@@ -49,8 +49,14 @@ class MemoryNetwork {
     // connection comes from an address of its own unless `from` names one.
     std::unique_ptr<ClientTransport> connect(std::string_view address);
     std::unique_ptr<ClientTransport> connect(std::string_view address, std::string from);
-    // A connector whose empty address means `defaultAddress`.
-    std::unique_ptr<Connector> connector(std::string defaultAddress);
+    // A connector whose empty address means `defaultAddress`; its connections come from
+    // `from` when it names an address.
+    std::unique_ptr<Connector> connector(std::string defaultAddress, std::string from = {});
+
+    // While cut, the links from the address `from` carry nothing: unreliable packets are
+    // lost, reliable ones wait, and once a link has been silent for the timeout both sides
+    // see it end (a connection still coming up fails). New connections from it get nowhere.
+    void cut(const std::string& from, bool cut);
 
     struct State;
 

@@ -33,6 +33,14 @@ struct ServerLimits {
     // A peer that connects but does not say hello within this long is let go, so that idle
     // connections cannot fill the peer table.
     Duration helloTimeout = std::chrono::seconds(5);
+    // A member whose connection drops (rather than one that leaves or says goodbye) keeps its
+    // seat this long for a client that comes back with the seat's secret; 0: it leaves at once.
+    Duration rejoinWindow = std::chrono::seconds(20);
+    // The reliable messages a seat may miss: an away seat that is sent more is given up.
+    std::size_t maxHeldBytes = 128 * 1024;
+    // How far back a present seat's messages are kept: a link that died unnoticed (until its
+    // transport times out) lost them.
+    Duration heldHorizon = std::chrono::seconds(15);
     // Tries at a private room's code one address may make: a burst, then this many a second.
     double codeTryBurst = 5.0;
     double codeTriesPerSecond = 0.5;

@@ -161,6 +161,26 @@ struct ServiceReply {
     std::string error{};
     std::vector<Value> values{};
 };
+// Server -> client, right after RoomJoined: the secret that takes this seat back over a new
+// connection after the old one dropped, and how long the seat waits for it (0: it does not).
+struct SeatSecret {
+    std::string secret{};
+    std::uint32_t windowMs = 0;
+};
+// Client -> server, after Hello on a new connection: takes back a seat whose connection
+// dropped. `received` counts the seat's reliable messages that reached the client, so that
+// the server sends the ones after them.
+struct Rejoin {
+    std::string room{};
+    ActorNumber actor = kNoActor;
+    std::string secret{};
+    std::uint32_t received = 0;
+};
+// Server -> client: the seat is back and what it missed follows, or why it is not.
+struct Rejoined {
+    bool ok = false;
+    std::string message{};
+};
 
 // Server -> client: the room streams on a cadence of its own; the member's next serialisation
 // tick is `delayUs` from the moment this arrives. Members that tick together reach each other
@@ -193,7 +213,8 @@ using Message =
                  msg::PlayerEntered, msg::PlayerLeft, msg::MasterSwitched, msg::PlayerRenamed,
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
                  msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply,
-                 msg::StreamPhase, msg::CreatePrivateRoom, msg::JoinRoomByCode, msg::RoomCode>;
+                 msg::StreamPhase, msg::SeatSecret, msg::Rejoin, msg::Rejoined,
+                 msg::CreatePrivateRoom, msg::JoinRoomByCode, msg::RoomCode>;
 
 std::string_view messageName(const Message& message);
 
