@@ -13,6 +13,7 @@
 #include "net/packet_codec.hpp"
 #include "net/untrusted_text.hpp"
 #include "outbox.hpp"
+#include "private_rooms.hpp"
 #include "room_directory.hpp"
 #include "seat_secret.hpp"
 #include "stream_cadence.hpp"
@@ -93,7 +94,8 @@ class Server::Core final : public ServerTransportHandler {
           services_(deps.services),
           placement_(deps.placement),
           lifecycleLines_(kLifecycleLinesPerSecond, kLifecycleLineBurst, clock_.now()),
-          turnedAwayLines_(kTurnedAwayLinesPerSecond, 1.0, clock_.now()) {
+          turnedAwayLines_(kTurnedAwayLinesPerSecond, 1.0, clock_.now()),
+          codeTries_(config_.limits.codeTriesPerSecond, config_.limits.codeTryBurst) {
         assert(log_ && "the server needs a logger");
     }
 
@@ -208,6 +210,10 @@ class Server::Core final : public ServerTransportHandler {
         void operator()(const msg::ServiceRequest& m) const { core.onServiceRequest(session, m); }
         void operator()(const msg::Rejoin& m) const { core.onRejoin(session, m); }
         void operator()(const msg::JoinWithToken& m) const { core.onJoinWithToken(session, m); }
+        void operator()(const msg::CreatePrivateRoom& m) const {
+            core.onCreatePrivateRoom(session, m);
+        }
+        void operator()(const msg::JoinRoomByCode& m) const { core.onJoinRoomByCode(session, m); }
         template <class ServerToClient>
         void operator()(const ServerToClient&) const {
             core.complain(session, fmt::format("unexpected {}", messageName(decoded.message)));
@@ -292,6 +298,38 @@ class Server::Core final : public ServerTransportHandler {
         createAndJoin(session, msg::Operation::JoinRandomOrCreate, {}, m);
     }
 
+    void onCreatePrivateRoom(Session& session, const msg::CreatePrivateRoom& m) {
+        if (session.phase != SessionPhase::Lobby)
+            return complain(session, "create while in a room");
+        std::string code = privateRooms_.freshCode();
+        if (code.empty()) {
+            log_->error("no free room code found: is the random source broken?");
+            return refuseJoin(session, msg::Operation::CreatePrivateRoom,
+                              msg::Failure::TooManyRooms, "No room code is free");
+        }
+        createAndJoin(session, msg::Operation::CreatePrivateRoom, {}, {m.maxPlayers, true, false},
+                      std::move(code));
+    }
+
+    // Every try counts against the address, a right one too, and is counted before the code
+    // is looked at, so that a guesser past the allowance learns nothing.
+    void onJoinRoomByCode(Session& session, const msg::JoinRoomByCode& m) {
+        if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
+        const auto refused = [&](const CodeRefusal& why) {
+            lifecycle(spdlog::level::info,
+                      fmt::format("peer {} from {}: a room code refused: {}", session.peer,
+                                  escaped(session.address), why.text));
+            refuseJoin(session, msg::Operation::JoinRoomByCode, why.code, std::string(why.text));
+        };
+        if (!codeTries_.take(session.address, clock_.now())) return refused(tooManyTries());
+        Room* room = findPrivateRoom(room_code::normalise(m.code).value_or(""));
+        if (const auto why = refusalToJoin(room, session.pool)) return refused(*why);
+        join(session, *room);
+    }
+
+    // The one place a code is resolved to a room.
+    Room* findPrivateRoom(const std::string& code) { return privateRooms_.find(code); }
+
     void refuseJoin(Session& session, msg::Operation operation, msg::Failure code,
                     std::string text) {
         send(session, Channel::Reliable, msg::JoinFailed{operation, code, std::move(text)});
@@ -299,7 +337,7 @@ class Server::Core final : public ServerTransportHandler {
 
     // An empty name lets the server name the room.
     void createAndJoin(Session& session, msg::Operation operation, const std::string& name,
-                       const msg::JoinRandomOrCreate& shape) {
+                       const msg::JoinRandomOrCreate& shape, std::string code = {}) {
         if (rooms_.size() >= config_.limits.maxRooms)
             return refuseJoin(session, operation, msg::Failure::TooManyRooms, "Too many rooms");
         const std::uint8_t cap = config_.limits.maxPlayersPerRoom;
@@ -307,9 +345,11 @@ class Server::Core final : public ServerTransportHandler {
             (shape.maxPlayers == 0 || shape.maxPlayers > cap) ? cap : shape.maxPlayers;
         Room& room = rooms_.create(name.empty() ? freshRoomName() : name, session.pool, maxPlayers,
                                    shape.open, shape.visible);
-        lifecycle(spdlog::level::info,
-                  fmt::format("room '{}' created by '{}' for {} players", escaped(room.name()),
-                              session.nickname, maxPlayers));
+        if (!code.empty()) privateRooms_.bind(room, std::move(code));
+        lifecycle(
+            spdlog::level::info,
+            fmt::format("room '{}' created by '{}' for {} players{}", escaped(room.name()),
+                        session.nickname, maxPlayers, room.code().empty() ? "" : ", private"));
         join(session, room, true);
     }
 
@@ -468,6 +508,7 @@ class Server::Core final : public ServerTransportHandler {
         for (const auto& [actor, peer] : room.members()) {
             joined.players.push_back({actor, memberName(room, actor, peer)});
         }
+        if (!room.code().empty()) send(session, Channel::Reliable, msg::RoomCode{room.code()});
         send(session, Channel::Reliable, joined);
         openSeat(session);
         tellPhase(session, room);
@@ -503,6 +544,7 @@ class Server::Core final : public ServerTransportHandler {
             lifecycle(spdlog::level::info, fmt::format("room '{}' closed", escaped(room.name())));
             cadence_.forget(room);
             if (placement_ != nullptr) placement_->withdraw(room.name());
+            privateRooms_.release(room);
             rooms_.remove(room);
             return;
         }
@@ -719,11 +761,13 @@ class Server::Core final : public ServerTransportHandler {
         return placement_ != nullptr ? placement_->freshRoomName() : rooms_.freshName();
     }
 
+    // A private room is listed as hidden whatever its flags say, so that the fleet's random
+    // joins never find it.
     void publish(const Room& room) {
         if (placement_ == nullptr) return;
-        placement_->publish(PlacedRoom{room.name(), room.pool(),
-                                       static_cast<std::uint8_t>(room.members().size()),
-                                       room.maxPlayers(), room.open(), room.visible()});
+        placement_->publish(
+            PlacedRoom{room.name(), room.pool(), static_cast<std::uint8_t>(room.members().size()),
+                       room.maxPlayers(), room.open(), room.visible() && room.code().empty()});
     }
 
     void logStatsWhenDue() {
@@ -915,6 +959,8 @@ class Server::Core final : public ServerTransportHandler {
     AwaySeats away_{config_.limits.rejoinWindow, config_.limits.maxHeldBytes};
     StreamCadence cadence_{config_.coalesce ? config_.streamPeriod : Duration{0},
                            config_.streamHold, config_.rephaseInterval, clock_.now()};
+    PrivateRooms privateRooms_;
+    CodeTries codeTries_;
     std::size_t admitted_ = 0;
     struct Newcomer {
         PeerId peer;
