@@ -8,6 +8,7 @@
 #include "net/client.hpp"
 #include "net/room_code.hpp"
 #include "ui/canvas_group.hpp"
+#include "ui/rich_text.hpp"
 
 namespace {
 // A private room's wait begins once the maker has this many players, the maker included:
@@ -99,7 +100,7 @@ void Launcher::panelUsableAgain() {
 // Friends coming in are named while the maker waits for them.
 void Launcher::onPlayerEntered(const net::Player& player) {
     if (state_ == LauncherState::Waiting && !privateRoomCode().empty())
-        LogFeedback(player.nickname + " joined");
+        LogFeedback(ui::richTextLiteral(player.nickname) + " joined");  // shown as typed
 }
 
 // Empty outside a private room.
