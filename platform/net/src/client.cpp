@@ -212,6 +212,7 @@ class Client::Core final : public ClientTransportHandler {
     Status createPrivateRoom(std::uint8_t maxPlayers) {
         if (const Status s = lobbyCheck(); s != Status::Ok) return s;
         phase_ = Phase::Joining;
+        operation_ = msg::Operation::CreatePrivateRoom;
         queue(Channel::Reliable, msg::CreatePrivateRoom{maxPlayers});
         return Status::Ok;
     }
@@ -222,6 +223,7 @@ class Client::Core final : public ClientTransportHandler {
         std::optional<std::string> code = room_code::normalise(typed);
         if (!code) return Status::BadValue;
         phase_ = Phase::Joining;
+        operation_ = msg::Operation::JoinRoomByCode;
         queue(Channel::Reliable, msg::JoinRoomByCode{std::move(*code)});
         return Status::Ok;
     }

@@ -63,6 +63,9 @@ constexpr double kLifecycleLineBurst = 200.0;
 // Peers turned away unheard (silent or over their address's limit) are summed up in one line
 // a second at most.
 constexpr double kTurnedAwayLinesPerSecond = 1.0;
+// Codes drawn at most for a new private room before giving up (each already tried by this
+// server's own table against its rooms).
+constexpr int kFleetCodeDraws = 4;
 
 const Clock& required(const Clock* clock) {
     assert(clock != nullptr && "the server needs a clock");
@@ -301,14 +304,28 @@ class Server::Core final : public ServerTransportHandler {
     void onCreatePrivateRoom(Session& session, const msg::CreatePrivateRoom& m) {
         if (session.phase != SessionPhase::Lobby)
             return complain(session, "create while in a room");
-        std::string code = privateRooms_.freshCode();
+        std::string code = freshCodeInFleet();
         if (code.empty()) {
             log_->error("no free room code found: is the random source broken?");
             return refuseJoin(session, msg::Operation::CreatePrivateRoom,
                               msg::Failure::TooManyRooms, "No room code is free");
         }
-        createAndJoin(session, msg::Operation::CreatePrivateRoom, {}, {m.maxPlayers, true, false},
+        const std::string name = placement_ != nullptr ? placement_->privateRoomName(code) : "";
+        createAndJoin(session, msg::Operation::CreatePrivateRoom, name, {m.maxPlayers, true, false},
                       std::move(code));
+    }
+
+    // A code no room of this server has, nor (in a fleet) any room of another.
+    std::string freshCodeInFleet() {
+        for (int draw = 0; draw < kFleetCodeDraws; ++draw) {
+            std::string code = privateRooms_.freshCode();
+            if (code.empty() || !nameInFleet(privateRoomFor(code))) return code;
+        }
+        return {};
+    }
+
+    std::string privateRoomFor(const std::string& code) {
+        return placement_ != nullptr ? placement_->privateRoomName(code) : std::string();
     }
 
     // Every try counts against the address, a right one too, and is counted before the code
@@ -322,13 +339,29 @@ class Server::Core final : public ServerTransportHandler {
             refuseJoin(session, msg::Operation::JoinRoomByCode, why.code, std::string(why.text));
         };
         if (!codeTries_.take(session.address, clock_.now())) return refused(tooManyTries());
-        Room* room = findPrivateRoom(room_code::normalise(m.code).value_or(""));
+        const std::string code = room_code::normalise(m.code).value_or("");
+        Room* room = findPrivateRoom(code);
+        if (room == nullptr && !code.empty() && seatByCodeInFleet(session, code)) return;
         if (const auto why = refusalToJoin(room, session.pool)) return refused(*why);
         join(session, *room);
     }
 
-    // The one place a code is resolved to a room.
+    // The one place a code is resolved to a room of this server.
     Room* findPrivateRoom(const std::string& code) { return privateRooms_.find(code); }
+
+    // A private room on another server of the fleet: the session is sent there with a token.
+    // False when the fleet has no room of this code open with a seat, and the caller refuses.
+    bool seatByCodeInFleet(Session& session, const std::string& code) {
+        if (placement_ == nullptr) return false;
+        std::string refusal;
+        const auto seat = placement_->claimNamedSeat(placement_->privateRoomName(code),
+                                                     session.nickname, refusal);
+        if (!seat || seat->here) return false;
+        send(session, Channel::Reliable, msg::Redirect{seat->address, seat->room, seat->token});
+        lifecycle(spdlog::level::info, fmt::format("'{}' sent to a private room on {}",
+                                                   session.nickname, seat->address));
+        return true;
+    }
 
     void refuseJoin(Session& session, msg::Operation operation, msg::Failure code,
                     std::string text) {
@@ -742,6 +775,10 @@ class Server::Core final : public ServerTransportHandler {
         if (room->full()) {
             return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::RoomFull,
                               "The room is full");
+        }
+        if (room->pool() != session.pool) {
+            return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::BadRequest,
+                              "The room is for another version of the game");
         }
         join(session, *room);
     }
