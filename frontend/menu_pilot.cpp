@@ -5,6 +5,7 @@
 #include "match/launcher.hpp"
 #include "match/menu_play.hpp"
 #include "ui/button.hpp"
+#include "ui/input_field.hpp"
 
 namespace menu_buttons {
 std::string_view forMode(std::string_view mode) {
@@ -48,7 +49,27 @@ void MenuPilot::beforeUpdate() {
             press(button);
     }
     press(menu_buttons::kConfirmOutfit);
-    press(menu_buttons::kPlay);
+    if (settings_.createPrivate || !settings_.joinCode.empty())
+        playWithFriends();
+    else
+        press(menu_buttons::kPlay);
+}
+
+void MenuPilot::playWithFriends() {
+    press(menu_buttons::kFriends);
+    if (settings_.createPrivate) return press(menu_buttons::kCreateRoom);
+    type(menu_buttons::kRoomCodeField, settings_.joinCode);
+    press(menu_buttons::kJoinCode);
+}
+
+void MenuPilot::type(std::string_view name, std::string_view text) {
+    engine::GameObject* object = device_.find(name);
+    ui::InputField* field = object != nullptr ? object->getComponent<ui::InputField>() : nullptr;
+    if (field == nullptr) {
+        device_.log().error("Menu pilot: no text field '{}' in the menu", name);
+        return;
+    }
+    field->setText(text);
 }
 
 MenuPilot& installMenuPilot(engine::Device& device, MenuPilotSettings settings) {

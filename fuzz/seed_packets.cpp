@@ -60,6 +60,10 @@ std::vector<std::vector<Message>> seedPackets() {
              {std::vector<std::int32_t>{210, 144}, std::string("Ann"), std::string("Ben")}},
          msg::ServiceReply{2, false, "no such service", {}}},
         {msg::StreamPhase{42'000}},
+        {msg::CreatePrivateRoom{4}, msg::RoomCode{"K7QX2M"},
+         msg::RoomJoined{"room-3", 1, 1, 4, true, false, {{1, "a"}}, "", true}},
+        {msg::JoinRoomByCode{" k7qx2m "},
+         msg::JoinFailed{msg::Operation::JoinRoomByCode, msg::Failure::TooManyTries, "Too"}},
     };
 }
 

@@ -97,7 +97,18 @@ std::vector<Script> scripts() {
     refused.add(2, msg::Hello{msg::kProtocolVersion, "brawl", "1.1", "p"});
     refused.add(2, msg::CreateRoom{"same", 2, true, true});
     refused.add(2, msg::CreateRoom{"same", 2, true, true});
-    return {match, refused, churn, away};
+
+    // A private room, guesses at its code past the allowance, and a random join beside it.
+    Script friends;
+    for (int peer = 0; peer < 3; ++peer)
+        friends.add(peer, msg::Hello{msg::kProtocolVersion, "brawl", "1.1", "p"});
+    friends.add(0, msg::CreatePrivateRoom{4});
+    for (const char* guess : {"AAAAAA", " bbbbbb ", "K7QX2", "CCCCCC", "DDDDDD", "EEEEEE"})
+        friends.add(1, msg::JoinRoomByCode{guess});
+    friends.add(2, msg::JoinRandomOrCreate{4, true, true});
+    friends.add(0, msg::RoomFlags{true, true});
+    friends.add(0, msg::LeaveRoom{});
+    return {match, refused, churn, away, friends};
 }
 
 }  // namespace

@@ -85,10 +85,16 @@ void Launcher::onDestroy() {
 // The panel stops taking presses once play is pressed; a press made some other way while
 // matchmaking runs must not start it over (and leave the room it is waiting in).
 void Launcher::Connect() {
+    seek(RoomWish::Random);
+}
+
+void Launcher::seek(RoomWish wish) {
     if (state_ != LauncherState::Idle) {
         device().log().debug("Launcher: play pressed again while matchmaking; ignored");
         return;
     }
+    wish_ = wish;
+    showRoomCode("");
     stopMusic(device());
     clearFeedback();
     isConnecting = true;
@@ -142,9 +148,7 @@ void Launcher::askForRoom() {
         if (c != nullptr && c->isInRoom()) c->leaveRoom();
         return;
     }
-    net::RoomOptions options;
-    options.maxPlayers = maxPlayersPerRoom;
-    if (const net::Status status = c->joinRandomOrCreateRoom(options); status != net::Status::Ok)
+    if (const net::Status status = requestRoom(*c); status != net::Status::Ok)
         device().log().error("Launcher: cannot look for a room: {}", net::statusName(status));
 }
 
@@ -152,7 +156,7 @@ void Launcher::askForRoom() {
 
 void Launcher::onConnectedToMaster() {
     if (!isConnecting) return;
-    LogFeedback("OnConnectedToMaster: Next -> try to Join Random Room");
+    LogFeedback(connectedLine());
     device().log().info("Launcher: connected to the master server; looking for a room");
     askForRoom();
 }
@@ -167,11 +171,13 @@ void Launcher::onJoinRandomFailed(std::int16_t /*code*/, std::string_view /*mess
     if (net::Client* c = client()) c->createRoom({}, options);
 }
 
-// The server found no open room and made one for this client.
+// The server found no open room and made one for this client (or made the private room
+// asked for).
 void Launcher::onCreatedRoom() {
+    state_ = LauncherState::Creating;
+    if (wish_ == RoomWish::CreatePrivate) return LogFeedback("OnCreatedRoom: a private Room");
     LogFeedback("<Color=Red>OnJoinRandomFailed</Color>: Next -> Create a new Room");
     device().log().info("Launcher: no open room; created one");
-    state_ = LauncherState::Creating;
 }
 
 // Left as it is: the spinner and the last message stay until a disconnection.
@@ -186,6 +192,7 @@ void Launcher::onJoinedRoom() {
     LogFeedback("<Color=Green>OnJoinedRoom</Color> with " + std::to_string(players) + " Player(s)");
     device().log().info("Launcher: joined room '{}'", c->room() ? c->room()->name : "");
     if (players == 1) device().log().info("We load the 'Room for 1' ");
+    showRoomCode(privateRoomCode());
     ready = true;
     state_ = LauncherState::Waiting;
     stopRoutine(wait_);
@@ -198,6 +205,7 @@ void Launcher::onDisconnected(net::DisconnectCause cause) {
     device().log().error("Launcher: disconnected: {}", net::disconnectCauseName(cause));
     stopRoutine(wait_);
     setLoaderShown(false);
+    showRoomCode("");
     isConnecting = false;
     state_ = LauncherState::Idle;
     if (engine::GameObject* panel = controlPanel.get()) panel->setActive(true);
@@ -209,7 +217,7 @@ void Launcher::onDisconnected(net::DisconnectCause cause) {
 // even if it becomes master later. A headless run asked for several humans first waits until
 // they are in.
 engine::Routine Launcher::waitTimer() {
-    const int humans = LaunchSettings::of(device()).humans;
+    const int humans = playersToWaitFor();
     if (humans > 1) {
         co_await engine::WaitUntil{[this, humans] {
             net::Client* c = client();
@@ -308,6 +316,9 @@ void registerLauncher(engine::Registry& registry, netsync::RpcTable& rpcs) {
         .field("feedbackText", &Launcher::feedbackText)
         .field("maxPlayersPerRoom", &Launcher::maxPlayersPerRoom)
         .field("loaderAnime", &Launcher::loaderAnime)
-        .method("Connect", &Launcher::Connect);
+        .field("roomCode", &Launcher::roomCode)
+        .method("Connect", &Launcher::Connect)
+        .method("CreatePrivateRoom", &Launcher::CreatePrivateRoom)
+        .method("LeavePrivateRoom", &Launcher::LeavePrivateRoom);
     rpcs.add<Launcher>("launch", &Launcher::launch);
 }

@@ -13,6 +13,7 @@ NAME_FIELD_CALLS = [{"target": "NameField", "method": "SetPlayerName"}]
 
 def launcher_objects(control_panel="ControlPanel"):
     import boot_scenes
+    import friends_menu
     import make_data as md
 
     feedback = md.label("FeedbackText", "", (0.5, 0), (0, 150), (900, 220), 24, "LowerCenter")
@@ -24,9 +25,10 @@ def launcher_objects(control_panel="ControlPanel"):
                     [md.comp("Canvas", scaleMode="ScaleWithScreenSize",
                              referenceResolution=[1280, 720], sortOrder=10),
                      md.rect((0, 0), (1, 1))],
-                    [feedback, spinner])
+                    [feedback, spinner, friends_menu.room_code_label()])
     launcher = md.obj("Launcher", [md.comp("NetworkView", sceneViewId=LAUNCHER_VIEW),
                                    md.comp("Launcher", controlPanel=control_panel,
                                            feedbackText="FeedbackText",
-                                           loaderAnime="LoaderAnime", maxPlayersPerRoom=4)])
+                                           loaderAnime="LoaderAnime", roomCode="RoomCode",
+                                           maxPlayersPerRoom=4)])
     return [canvas, launcher]

@@ -65,6 +65,12 @@ STYLES = [
     (r"NameField", "field"),
     (r".*/NameField/NameText", "body"),
     (r"/LauncherCanvas/FeedbackText", "tagline"),
+    # Play with friends.
+    (r"FriendsButton|CreateRoomButton|JoinCodeButton", "button"),
+    (r"FriendsPanel", "panel"),
+    (r"RoomCodeField", "field"),
+    (r".*/RoomCodeField/RoomCodeFieldText", "heading"),
+    (r"/LauncherCanvas/RoomCode", "title"),
 ]
 
 

@@ -2,6 +2,7 @@
 name field, links and Play, the outfit stage with its turning mannequin, and the settings
 store's set-up. make_data.py writes the scene with these objects."""
 
+import friends_menu
 import launcher_menu
 import outfits
 
@@ -128,7 +129,8 @@ def canvas():
          "children": [
              name_field(),
              button("PlayButton", "PLAY", bottom, (0, 70), (300, 80),
-                    [_call(outfit, "startButton")] + launcher_menu.PLAY_CALLS, RED, 44)]},
+                    [_call(outfit, "startButton")] + launcher_menu.PLAY_CALLS, RED, 44),
+             *friends_menu.friends_controls(outfit)]},
     ]
     return {"name": "MenuCanvas", "components": [
         {"type": "Canvas", "scaleMode": "ScaleWithScreenSize",

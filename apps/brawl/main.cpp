@@ -33,6 +33,7 @@
 #include "match/statics.hpp"
 #include "match_network.hpp"
 #include "options.hpp"
+#include "private_room_report.hpp"
 #include "push/local_push.hpp"
 #include "render/draw_quality.hpp"
 #include "replay.hpp"
@@ -164,7 +165,7 @@ int checkDataOnly(engine::Device& device) {
 }
 
 int finish(engine::Device& device, const Options& options) {
-    if (reportDataFaults(device.data().faults())) return 1;
+    if (reportDataFaults(device.data().faults()) || privateRoomRefused(device)) return 1;
     const MatchRecord record = reportedRecord(device);
     std::printf("brawl: %lld frames\n%s", static_cast<long long>(device.time().frameCount),
                 describe(record).c_str());
@@ -264,7 +265,10 @@ int main(int argc, char** argv) {
         push->open({"command-line", options.notification, ""});
     if (options.checkData) return checkDataOnly(device);
     // Presses the menu's buttons for as many plays as the run has no one to press them.
-    installMenuPilot(device, {.mode = options.mode});
+    installMenuPilot(device, {.mode = options.mode,
+                              .createPrivate = options.createPrivate,
+                              .joinCode = options.joinCode});
+    reportPrivateRooms(device, options.headless);
 
     const std::string scene =
         options.scene.empty() ? std::string(scene_names::kSplash) : options.scene;

@@ -9,6 +9,7 @@
 #include "frontend/quality_levels.hpp"
 #include "match/game_modes.hpp"
 #include "net/limits.hpp"
+#include "net/room_code.hpp"
 #include "net/untrusted_text.hpp"
 #include "seed_option.hpp"
 
@@ -30,6 +31,10 @@ std::optional<int> conflictingOptions(const Options& out) {
         fault =
             "--replay takes its seed, mode and input from the file (no --autoplay, --seed or "
             "--screenshot)";
+    else if (out.createPrivate && !out.joinCode.empty())
+        fault = "--create-private and --join-code do not go together";
+    else if ((out.createPrivate || !out.joinCode.empty()) && out.server.empty())
+        fault = "--create-private and --join-code need --server HOST:PORT, where friends meet";
     if (fault == nullptr) return std::nullopt;
     std::fprintf(stderr, "brawl: %s\n", fault);
     return 2;
@@ -72,6 +77,17 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
                    "Open a push notification with this text at start, as if it had launched the "
                    "program")
         ->check([](const std::string& text) { return std::string(net::textFault(text)); });
+    app.add_flag("--create-private", out.createPrivate,
+                 "Play with friends: make a private room and print its code (\"room code: "
+                 "K7QX2M\"); the match starts once a friend is in");
+    app.add_option("--join-code", out.joinCode,
+                   "Play with friends: join the private room of this code (stops non-zero when "
+                   "the server refuses it)")
+        ->check([](const std::string& code) -> std::string {
+            if (net::room_code::normalise(code)) return {};
+            return "not a room code: " + std::to_string(net::room_code::kLength) +
+                   " of the letters and digits " + std::string(net::room_code::kAlphabet);
+        });
     app.add_option("--report", out.report, "Write the match summary as JSON to this file");
     app.add_flag("--autoplay", out.autoplay, "Let the program play the human seat");
     app.add_option("--screenshot", out.screenshot, "Draw --frames frames, then write a PNG here");

@@ -30,6 +30,9 @@ struct Options {
     bool overlay = false;           // the frame figures from the first frame (F1 toggles them)
     int quality = -1;  // a quality level chosen by hand; -1: the menu's (or automatic) one
 
+    bool createPrivate = false;  // make a private room (its code is printed) instead of Play
+    std::string joinCode;        // join a friend's private room by its code instead of Play
+
     std::string notification;  // a push notification opened at start
 };
 

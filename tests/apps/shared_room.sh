@@ -5,23 +5,8 @@
 set -u
 brawl=$1
 server=$2
-work=$(mktemp -d)
 port=$((20000 + $$ % 10000))
-cleanup() {
-    [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for f in "$work"/*.log "$work"/*.out; do echo "== $f"; tail -n 20 "$f"; done
-    exit 1
-}
-
-"$server" --port "$port" > "$work/server.log" 2>&1 &
-server_pid=$!
-sleep 0.5
+. "$(dirname "$0")/room_server_run.sh"
 
 # play NAME FRAMES: one headless run in the background; its exit status goes to NAME.status.
 play() {
@@ -29,8 +14,6 @@ play() {
           --store "$work/store-$1" --log-file "$work/$1.log" > "$work/$1.out" 2>&1
       echo $? > "$work/$1.status" ) &
 }
-
-. "$(dirname "$0")/../../scripts/wait_for.sh"
 
 play Ann 700
 sleep 1

@@ -118,6 +118,37 @@ TEST(FleetServers, AHiddenRoomIsNeverFoundByJoinRandomButIsSeatedByNameFromAnoth
     EXPECT_EQ(refusal, "no such room");
 }
 
+// A friend asked a server other than the one holding the private room: the code finds it
+// across the fleet, and neither server writes the code in its log.
+TEST(FleetServers, APrivateRoomIsJoinedByItsCodeFromAnotherServer) {
+    FleetLab lab;
+    FleetServer& east = lab.addServer("east");
+    FleetServer& west = lab.addServer("west");
+    Device& ann = lab.connected("ann", east);
+    ann.client.createPrivateRoom(4);
+    ASSERT_TRUE(lab.runUntil([&] { return ann.client.isInRoom(); }));
+    const std::string code = ann.client.room()->code;
+    ASSERT_EQ(code.size(), 6u);
+
+    Device& bob = lab.connected("bob", west);
+    bob.client.joinRoomByCode(code);
+    ASSERT_TRUE(
+        lab.runUntil([&] { return bob.client.isInRoom() && ann.client.playerCount() == 2; }));
+    EXPECT_EQ(bob.client.room()->name, ann.client.room()->name);
+    EXPECT_EQ(bob.client.room()->code, code);
+
+    // A code no server holds is refused where it was typed; join-random never finds the room.
+    Device& cy = lab.connected("cy", west);
+    const std::string wrong = code == "AAAAAA" ? "BBBBBB" : "AAAAAA";
+    cy.client.joinRoomByCode(wrong);
+    ASSERT_TRUE(lab.runUntil([&] { return cy.events.saw("join room failed"); }));
+    EXPECT_EQ(cy.events.lastFailureMessage, "No room with this code");
+    cy.client.joinRandomOrCreateRoom({4});
+    ASSERT_TRUE(lab.runUntil([&] { return cy.client.isInRoom(); }));
+    EXPECT_NE(cy.client.room()->name, ann.client.room()->name);
+    for (FleetServer* server : {&east, &west}) EXPECT_FALSE(server->log.contains(code));
+}
+
 TEST(FleetServers, AForgedAnExpiredAndAReplayedTokenAreRefusedWithALineNamingWhich) {
     FleetLab lab;
     FleetServer& east = lab.addServer("east");

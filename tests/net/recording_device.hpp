@@ -18,6 +18,7 @@ class EventRecorder final : public ClientListener {
   public:
     std::vector<std::string> events;
     std::int16_t lastFailureCode = 0;
+    std::string lastFailureMessage;  // of a refused room code
 
     bool saw(const std::string& event) const {
         return std::find(events.begin(), events.end(), event) != events.end();
@@ -31,6 +32,11 @@ class EventRecorder final : public ClientListener {
     void onCreateRoomFailed(std::int16_t code, std::string_view) override {
         lastFailureCode = code;
         events.push_back("create failed");
+    }
+    void onJoinRoomFailed(std::int16_t code, std::string_view message) override {
+        lastFailureCode = code;
+        lastFailureMessage = message;
+        events.push_back("join room failed");
     }
     void onCreatedRoom() override { events.push_back("created"); }
     void onJoinedRoom() override { events.push_back("joined"); }

@@ -47,9 +47,21 @@ TEST(RichText, TakesOutTheMarkupItKnowsAndKeepsEverythingElse) {
         {"<b><color=red>x</b></color>", "[x</b>|b#ff0000]"},
         {"ends <", "[ends <|]"},
         {"<b>never closed", "[never closed|b]"},
+        {"<noparse><b>x</b></noparse> <b>y</b>", "[<b>x</b> |][y|b]"},
+        {"<NoParse>open", "[<NoParse>open|]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(describe(parseRichText(c.markup)), c.stretches) << c.markup;
+}
+
+// A name with markup in it shows as typed inside a marked-up line.
+TEST(RichText, ALiteralShowsAsWritten) {
+    for (const char* name :
+         {"<b>Ann</b>", "</noparse><color=red>x", "a<b", "<<noparse>", "plain"}) {
+        const RichText rich = parseRichText("<color=green>" + richTextLiteral(name) + "</color>!");
+        EXPECT_EQ(rich.plain, std::string(name) + "!") << name;
+        EXPECT_EQ(rich.spans.front().style.color, richColour("green")) << name;
+    }
 }
 
 TEST(RichText, ReadsColoursByNameAndHex) {

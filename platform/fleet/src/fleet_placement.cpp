@@ -69,6 +69,10 @@ std::string FleetPlacement::freshRoomName() {
     return fmt::format("room-{}-{}", self_.id, ++roomCounter_);
 }
 
+std::string FleetPlacement::privateRoomName(std::string_view code) {
+    return tokens_.privateRoomName(code);
+}
+
 void FleetPlacement::publish(const net::PlacedRoom& room) {
     rooms_.insert(room.name);
     std::vector<std::string> settled;

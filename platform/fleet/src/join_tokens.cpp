@@ -19,6 +19,9 @@ constexpr std::size_t kTokenBytes = kExpiryBytes + kNonceBytes + crypto_auth_BYT
 // Set apart from anything else the key might ever sign.
 constexpr std::string_view kPurpose = "brawl join token 1";
 constexpr std::chrono::seconds kSweepInterval{1};
+// Private rooms' names are digests of their codes under the key, apart from the tokens.
+constexpr std::string_view kRoomCodePurpose = "brawl room code 1";
+constexpr std::size_t kRoomNameDigestBytes = 16;
 
 void appendU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
     for (int shift = 56; shift >= 0; shift -= 8)
@@ -111,6 +114,16 @@ std::string JoinTokens::issue(std::string_view room, std::string_view nickname,
     const auto bytes = signedBytes(room, nickname, token.data());
     crypto_auth(token.data() + kExpiryBytes + kNonceBytes, bytes.data(), bytes.size(), key_.data());
     return toHex(token.data(), token.size());
+}
+
+std::string JoinTokens::privateRoomName(std::string_view code) const {
+    std::string text(kRoomCodePurpose);
+    text.push_back('\x1f');
+    text.append(code);
+    std::array<std::uint8_t, crypto_auth_BYTES> digest{};
+    crypto_auth(digest.data(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                key_.data());
+    return "private-" + toHex(digest.data(), kRoomNameDigestBytes);
 }
 
 TokenCheck JoinTokens::check(std::string_view room, std::string_view nickname,

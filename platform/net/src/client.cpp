@@ -10,6 +10,7 @@
 
 #include "line_limiter.hpp"
 #include "net/packet_codec.hpp"
+#include "net/room_code.hpp"
 #include "net/untrusted_text.hpp"
 #include "outbox.hpp"
 #include "seat_ticket.hpp"
@@ -205,6 +206,25 @@ class Client::Core final : public ClientTransportHandler {
         operation_ = msg::Operation::JoinRandomOrCreate;
         queue(Channel::Reliable,
               msg::JoinRandomOrCreate{options.maxPlayers, options.open, options.visible});
+        return Status::Ok;
+    }
+
+    Status createPrivateRoom(std::uint8_t maxPlayers) {
+        if (const Status s = lobbyCheck(); s != Status::Ok) return s;
+        phase_ = Phase::Joining;
+        operation_ = msg::Operation::CreatePrivateRoom;
+        queue(Channel::Reliable, msg::CreatePrivateRoom{maxPlayers});
+        return Status::Ok;
+    }
+
+    // A code that cannot be one is not sent: it would only use up a try.
+    Status joinRoomByCode(std::string_view typed) {
+        if (const Status s = lobbyCheck(); s != Status::Ok) return s;
+        std::optional<std::string> code = room_code::normalise(typed);
+        if (!code) return Status::BadValue;
+        phase_ = Phase::Joining;
+        operation_ = msg::Operation::JoinRoomByCode;
+        queue(Channel::Reliable, msg::JoinRoomByCode{std::move(*code)});
         return Status::Ok;
     }
 
@@ -483,6 +503,7 @@ class Client::Core final : public ClientTransportHandler {
     std::string nickname_;
     Phase phase_ = Phase::Disconnected;
     RoomInfo room_;
+    std::string joiningCode_;  // of the private room being joined
     std::map<ActorNumber, std::string> players_;
     ActorNumber actor_ = kNoActor;
     ActorNumber master_ = kNoActor;
@@ -661,6 +682,9 @@ class Client::Core final : public ClientTransportHandler {
         redirect_.reset();
         if (operation == msg::Operation::JoinRandom) {
             listeners_->notify([&](ClientListener& l) { l.onJoinRandomFailed(code, m.message); });
+        } else if (operation == msg::Operation::JoinRoomByCode) {
+            const std::string message = cleanName(m.message, limits_.values.maxStringLength);
+            listeners_->notify([&](ClientListener& l) { l.onJoinRoomFailed(code, message); });
         } else {
             listeners_->notify([&](ClientListener& l) { l.onCreateRoomFailed(code, m.message); });
         }
@@ -670,7 +694,7 @@ class Client::Core final : public ClientTransportHandler {
         if (phase_ != Phase::Joining) return;
         phase_ = Phase::InRoom;
         redirect_.reset();
-        room_ = RoomInfo{m.name, m.maxPlayers, m.open, m.visible};
+        room_ = RoomInfo{m.name, m.maxPlayers, m.open, m.visible, std::exchange(joiningCode_, {})};
         actor_ = m.actor;
         master_ = m.master;
         players_.clear();
@@ -727,6 +751,13 @@ class Client::Core final : public ClientTransportHandler {
     void joinWhereRedirected() {
         phase_ = Phase::Joining;
         queue(Channel::Reliable, msg::JoinWithToken{redirect_->room, redirect_->token});
+    }
+
+    // Comes just before the RoomJoined of a private room.
+    void onRoomCode(const msg::RoomCode& m) {
+        if (phase_ != Phase::Joining) return dropped("a room code outside a join");
+        if (!room_code::normalise(m.code)) return dropped("a room code of the wrong form");
+        joiningCode_ = m.code;
     }
 
     void onRoomLeft() {
@@ -861,6 +892,7 @@ class Client::Core final : public ClientTransportHandler {
         actor_ = kNoActor;
         master_ = kNoActor;
         room_ = RoomInfo{};
+        joiningCode_.clear();
     }
 
     void serialise() {
@@ -992,6 +1024,7 @@ struct Client::Core::Dispatch {
     void operator()(const msg::SeatSecret&) const {}  // kept as it arrived
     void operator()(const msg::Rejoined& m) const { core.onRejoined(m); }
     void operator()(const msg::Redirect& m) const { core.onRedirect(m); }
+    void operator()(const msg::RoomCode& m) const { core.onRoomCode(m); }
     template <class ClientToServer>
     void operator()(const ClientToServer& m) const {
         core.dropped(fmt::format("{} from the server", messageName(Message(m))));
@@ -1059,6 +1092,12 @@ Status Client::createRoom(std::string name, const RoomOptions& options) {
 }
 Status Client::joinRandomOrCreateRoom(const RoomOptions& options) {
     return core_->joinRandomOrCreateRoom(options);
+}
+Status Client::createPrivateRoom(std::uint8_t maxPlayers) {
+    return core_->createPrivateRoom(maxPlayers);
+}
+Status Client::joinRoomByCode(std::string_view code) {
+    return core_->joinRoomByCode(code);
 }
 Status Client::leaveRoom() {
     return core_->leaveRoom();

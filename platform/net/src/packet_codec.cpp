@@ -144,6 +144,9 @@ struct BodyWriter {
         out.string(m.room);
         out.string(m.token);
     }
+    void operator()(const msg::CreatePrivateRoom& m) const { out.u8(m.maxPlayers); }
+    void operator()(const msg::JoinRoomByCode& m) const { out.string(m.code); }
+    void operator()(const msg::RoomCode& m) const { out.string(m.code); }
 };
 
 struct BodyReader {
@@ -177,7 +180,7 @@ struct BodyReader {
     bool operator()(msg::JoinFailed& m) const {
         std::uint8_t op = 0;
         if (!in.u8(op)) return false;
-        if (op > static_cast<std::uint8_t>(msg::Operation::JoinRandomOrCreate)) {
+        if (op > static_cast<std::uint8_t>(msg::Operation::JoinRoomByCode)) {
             return in.fail(Status::BadValue);
         }
         m.operation = static_cast<msg::Operation>(op);
@@ -258,6 +261,9 @@ struct BodyReader {
         return name(m.address) && name(m.room) && text(m.token);
     }
     bool operator()(msg::JoinWithToken& m) const { return name(m.room) && text(m.token); }
+    bool operator()(msg::CreatePrivateRoom& m) const { return in.u8(m.maxPlayers); }
+    bool operator()(msg::JoinRoomByCode& m) const { return name(m.code); }
+    bool operator()(msg::RoomCode& m) const { return name(m.code); }
 };
 
 // Message alternatives by kind byte, default-constructed.
@@ -326,7 +332,10 @@ std::string_view messageName(const Message& message) {
         "rejoin",
         "rejoined",
         "redirect",
-        "join with token"};
+        "join with token",
+        "create private room",
+        "join room by code",
+        "room code"};
     return kNames[message.index()];
 }
 

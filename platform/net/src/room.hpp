@@ -40,8 +40,13 @@ class Room {
         visible_ = visible;
     }
     bool full() const { return members_.size() >= maxPlayers_; }
-    bool joinable() const { return open_ && visible_ && !full(); }
+    // Private rooms are joined by their code only.
+    bool joinable() const { return open_ && visible_ && code_.empty() && !full(); }
     bool empty() const { return members_.empty(); }
+
+    // The code of a private room; empty for the others.
+    const std::string& code() const { return code_; }
+    void setCode(std::string code) { code_ = std::move(code); }
 
     const std::string& scene() const { return scene_; }
     void setScene(std::string scene) { scene_ = std::move(scene); }
@@ -86,6 +91,7 @@ class Room {
     bool open_;
     bool visible_;
     std::string scene_;
+    std::string code_;
     ActorNumber nextActor_ = 1;
     std::map<ActorNumber, PeerId> members_;
     std::set<ActorNumber> away_;

@@ -13,6 +13,7 @@
 #include "net/packet_codec.hpp"
 #include "net/untrusted_text.hpp"
 #include "outbox.hpp"
+#include "private_rooms.hpp"
 #include "room_directory.hpp"
 #include "seat_secret.hpp"
 #include "stream_cadence.hpp"
@@ -62,6 +63,9 @@ constexpr double kLifecycleLineBurst = 200.0;
 // Peers turned away unheard (silent or over their address's limit) are summed up in one line
 // a second at most.
 constexpr double kTurnedAwayLinesPerSecond = 1.0;
+// Codes drawn at most for a new private room before giving up (each already tried by this
+// server's own table against its rooms).
+constexpr int kFleetCodeDraws = 4;
 
 const Clock& required(const Clock* clock) {
     assert(clock != nullptr && "the server needs a clock");
@@ -93,7 +97,8 @@ class Server::Core final : public ServerTransportHandler {
           services_(deps.services),
           placement_(deps.placement),
           lifecycleLines_(kLifecycleLinesPerSecond, kLifecycleLineBurst, clock_.now()),
-          turnedAwayLines_(kTurnedAwayLinesPerSecond, 1.0, clock_.now()) {
+          turnedAwayLines_(kTurnedAwayLinesPerSecond, 1.0, clock_.now()),
+          codeTries_(config_.limits.codeTriesPerSecond, config_.limits.codeTryBurst) {
         assert(log_ && "the server needs a logger");
     }
 
@@ -208,6 +213,10 @@ class Server::Core final : public ServerTransportHandler {
         void operator()(const msg::ServiceRequest& m) const { core.onServiceRequest(session, m); }
         void operator()(const msg::Rejoin& m) const { core.onRejoin(session, m); }
         void operator()(const msg::JoinWithToken& m) const { core.onJoinWithToken(session, m); }
+        void operator()(const msg::CreatePrivateRoom& m) const {
+            core.onCreatePrivateRoom(session, m);
+        }
+        void operator()(const msg::JoinRoomByCode& m) const { core.onJoinRoomByCode(session, m); }
         template <class ServerToClient>
         void operator()(const ServerToClient&) const {
             core.complain(session, fmt::format("unexpected {}", messageName(decoded.message)));
@@ -292,6 +301,68 @@ class Server::Core final : public ServerTransportHandler {
         createAndJoin(session, msg::Operation::JoinRandomOrCreate, {}, m);
     }
 
+    void onCreatePrivateRoom(Session& session, const msg::CreatePrivateRoom& m) {
+        if (session.phase != SessionPhase::Lobby)
+            return complain(session, "create while in a room");
+        std::string code = freshCodeInFleet();
+        if (code.empty()) {
+            log_->error("no free room code found: is the random source broken?");
+            return refuseJoin(session, msg::Operation::CreatePrivateRoom,
+                              msg::Failure::TooManyRooms, "No room code is free");
+        }
+        const std::string name = placement_ != nullptr ? placement_->privateRoomName(code) : "";
+        createAndJoin(session, msg::Operation::CreatePrivateRoom, name, {m.maxPlayers, true, false},
+                      std::move(code));
+    }
+
+    // A code no room of this server has, nor (in a fleet) any room of another.
+    std::string freshCodeInFleet() {
+        for (int draw = 0; draw < kFleetCodeDraws; ++draw) {
+            std::string code = privateRooms_.freshCode();
+            if (code.empty() || !nameInFleet(privateRoomFor(code))) return code;
+        }
+        return {};
+    }
+
+    std::string privateRoomFor(const std::string& code) {
+        return placement_ != nullptr ? placement_->privateRoomName(code) : std::string();
+    }
+
+    // Every try counts against the address, a right one too, and is counted before the code
+    // is looked at, so that a guesser past the allowance learns nothing.
+    void onJoinRoomByCode(Session& session, const msg::JoinRoomByCode& m) {
+        if (session.phase != SessionPhase::Lobby) return complain(session, "join while in a room");
+        const auto refused = [&](const CodeRefusal& why) {
+            lifecycle(spdlog::level::info,
+                      fmt::format("peer {} from {}: a room code refused: {}", session.peer,
+                                  escaped(session.address), why.text));
+            refuseJoin(session, msg::Operation::JoinRoomByCode, why.code, std::string(why.text));
+        };
+        if (!codeTries_.take(session.address, clock_.now())) return refused(tooManyTries());
+        const std::string code = room_code::normalise(m.code).value_or("");
+        Room* room = findPrivateRoom(code);
+        if (room == nullptr && !code.empty() && seatByCodeInFleet(session, code)) return;
+        if (const auto why = refusalToJoin(room, session.pool)) return refused(*why);
+        join(session, *room);
+    }
+
+    // The one place a code is resolved to a room of this server.
+    Room* findPrivateRoom(const std::string& code) { return privateRooms_.find(code); }
+
+    // A private room on another server of the fleet: the session is sent there with a token.
+    // False when the fleet has no room of this code open with a seat, and the caller refuses.
+    bool seatByCodeInFleet(Session& session, const std::string& code) {
+        if (placement_ == nullptr) return false;
+        std::string refusal;
+        const auto seat = placement_->claimNamedSeat(placement_->privateRoomName(code),
+                                                     session.nickname, refusal);
+        if (!seat || seat->here) return false;
+        send(session, Channel::Reliable, msg::Redirect{seat->address, seat->room, seat->token});
+        lifecycle(spdlog::level::info, fmt::format("'{}' sent to a private room on {}",
+                                                   session.nickname, seat->address));
+        return true;
+    }
+
     void refuseJoin(Session& session, msg::Operation operation, msg::Failure code,
                     std::string text) {
         send(session, Channel::Reliable, msg::JoinFailed{operation, code, std::move(text)});
@@ -299,7 +370,7 @@ class Server::Core final : public ServerTransportHandler {
 
     // An empty name lets the server name the room.
     void createAndJoin(Session& session, msg::Operation operation, const std::string& name,
-                       const msg::JoinRandomOrCreate& shape) {
+                       const msg::JoinRandomOrCreate& shape, std::string code = {}) {
         if (rooms_.size() >= config_.limits.maxRooms)
             return refuseJoin(session, operation, msg::Failure::TooManyRooms, "Too many rooms");
         const std::uint8_t cap = config_.limits.maxPlayersPerRoom;
@@ -307,9 +378,11 @@ class Server::Core final : public ServerTransportHandler {
             (shape.maxPlayers == 0 || shape.maxPlayers > cap) ? cap : shape.maxPlayers;
         Room& room = rooms_.create(name.empty() ? freshRoomName() : name, session.pool, maxPlayers,
                                    shape.open, shape.visible);
-        lifecycle(spdlog::level::info,
-                  fmt::format("room '{}' created by '{}' for {} players", escaped(room.name()),
-                              session.nickname, maxPlayers));
+        if (!code.empty()) privateRooms_.bind(room, std::move(code));
+        lifecycle(
+            spdlog::level::info,
+            fmt::format("room '{}' created by '{}' for {} players{}", escaped(room.name()),
+                        session.nickname, maxPlayers, room.code().empty() ? "" : ", private"));
         join(session, room, true);
     }
 
@@ -468,6 +541,7 @@ class Server::Core final : public ServerTransportHandler {
         for (const auto& [actor, peer] : room.members()) {
             joined.players.push_back({actor, memberName(room, actor, peer)});
         }
+        if (!room.code().empty()) send(session, Channel::Reliable, msg::RoomCode{room.code()});
         send(session, Channel::Reliable, joined);
         openSeat(session);
         tellPhase(session, room);
@@ -503,6 +577,7 @@ class Server::Core final : public ServerTransportHandler {
             lifecycle(spdlog::level::info, fmt::format("room '{}' closed", escaped(room.name())));
             cadence_.forget(room);
             if (placement_ != nullptr) placement_->withdraw(room.name());
+            privateRooms_.release(room);
             rooms_.remove(room);
             return;
         }
@@ -701,6 +776,10 @@ class Server::Core final : public ServerTransportHandler {
             return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::RoomFull,
                               "The room is full");
         }
+        if (room->pool() != session.pool) {
+            return refuseJoin(session, msg::Operation::JoinRandom, msg::Failure::BadRequest,
+                              "The room is for another version of the game");
+        }
         join(session, *room);
     }
 
@@ -719,11 +798,13 @@ class Server::Core final : public ServerTransportHandler {
         return placement_ != nullptr ? placement_->freshRoomName() : rooms_.freshName();
     }
 
+    // A private room is listed as hidden whatever its flags say, so that the fleet's random
+    // joins never find it.
     void publish(const Room& room) {
         if (placement_ == nullptr) return;
-        placement_->publish(PlacedRoom{room.name(), room.pool(),
-                                       static_cast<std::uint8_t>(room.members().size()),
-                                       room.maxPlayers(), room.open(), room.visible()});
+        placement_->publish(
+            PlacedRoom{room.name(), room.pool(), static_cast<std::uint8_t>(room.members().size()),
+                       room.maxPlayers(), room.open(), room.visible() && room.code().empty()});
     }
 
     void logStatsWhenDue() {
@@ -915,6 +996,8 @@ class Server::Core final : public ServerTransportHandler {
     AwaySeats away_{config_.limits.rejoinWindow, config_.limits.maxHeldBytes};
     StreamCadence cadence_{config_.coalesce ? config_.streamPeriod : Duration{0},
                            config_.streamHold, config_.rephaseInterval, clock_.now()};
+    PrivateRooms privateRooms_;
+    CodeTries codeTries_;
     std::size_t admitted_ = 0;
     struct Newcomer {
         PeerId peer;

@@ -122,6 +122,23 @@ std::size_t tagEnd(std::string_view markup, std::size_t open) {
     return end != std::string_view::npos && markup[end] == '>' ? end : std::string_view::npos;
 }
 
+constexpr std::string_view kNoParseOpen = "<noparse>";
+constexpr std::string_view kNoParseClose = "</noparse>";
+
+bool startsWithAnyCase(std::string_view text, std::size_t at, std::string_view prefix) {
+    return text.size() - at >= prefix.size() && lowered(text.substr(at, prefix.size())) == prefix;
+}
+
+// Where the </noparse> closing a <noparse> at `open` begins; none when there is no <noparse>
+// at `open`, or nothing closes it (then it is a tag it does not know, kept as written).
+std::optional<std::size_t> noParseEnd(std::string_view markup, std::size_t open) {
+    if (!startsWithAnyCase(markup, open, kNoParseOpen)) return std::nullopt;
+    for (std::size_t at = markup.find('<', open + 1); at != std::string_view::npos;
+         at = markup.find('<', at + 1))
+        if (startsWithAnyCase(markup, at, kNoParseClose)) return at;
+    return std::nullopt;
+}
+
 class Builder {
   public:
     void add(std::string_view characters, const RichStyle& style) {
@@ -149,6 +166,18 @@ std::optional<glm::vec4> richColour(std::string_view value) {
     return std::nullopt;
 }
 
+std::string richTextLiteral(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '<')
+            out.append(kNoParseOpen).append("<").append(kNoParseClose);
+        else
+            out += c;
+    }
+    return out;
+}
+
 RichText parseRichText(std::string_view markup) {
     Builder out;
     TagStack tags;
@@ -156,6 +185,12 @@ RichText parseRichText(std::string_view markup) {
     for (std::size_t open = markup.find('<'); open != std::string_view::npos;
          open = markup.find('<', at)) {
         out.add(markup.substr(at, open - at), tags.style());
+        if (const auto literalEnd = noParseEnd(markup, open)) {
+            const std::size_t from = open + kNoParseOpen.size();
+            out.add(markup.substr(from, *literalEnd - from), tags.style());
+            at = *literalEnd + kNoParseClose.size();
+            continue;
+        }
         const std::size_t close = tagEnd(markup, open);
         const std::string_view tag = markup.substr(open, close + 1 - open);
         if (close == std::string_view::npos || !applyTag(tag.substr(1, tag.size() - 2), tags)) {

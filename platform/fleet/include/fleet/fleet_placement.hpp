@@ -33,6 +33,7 @@ class FleetPlacement final : public net::RoomPlacement {
     bool answering() const override;
     bool roomExists(std::string_view name) override;
     std::string freshRoomName() override;
+    std::string privateRoomName(std::string_view code) override;
     void publish(const net::PlacedRoom& room) override;
     void withdraw(std::string_view name) override;
     std::string admit(std::string_view room, std::string_view nickname,

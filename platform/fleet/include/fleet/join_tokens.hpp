@@ -41,6 +41,9 @@ class JoinTokens {
     // Checks the token and, when it passes, uses its nonce up.
     TokenCheck check(std::string_view room, std::string_view nickname, std::string_view token);
     std::chrono::milliseconds lifetime() const { return lifetime_; }
+    // A private room's name for its code: a digest under the fleet's key, so that every
+    // server gives one code the same name and nobody without the key learns a code from it.
+    std::string privateRoomName(std::string_view code) const;
 
   private:
     void forgetExpired(std::chrono::system_clock::time_point now);

@@ -47,6 +47,7 @@ struct RoomInfo {
     std::uint8_t maxPlayers = 0;
     bool open = true;
     bool visible = true;
+    std::string code{};  // a private room's code; empty for the others
 };
 
 struct ClientDependencies {
@@ -93,6 +94,13 @@ class Client {
     // none; the server does both in one step, so clients looking at the same moment meet.
     // onCreatedRoom comes before onJoinedRoom when the room was made.
     Status joinRandomOrCreateRoom(const RoomOptions& options = {});
+    // Makes a room that no random join finds, with a code from the server (RoomInfo::code)
+    // that friends join it by; onCreatedRoom, then onJoinedRoom. 0 players: the server's cap.
+    Status createPrivateRoom(std::uint8_t maxPlayers = 0);
+    // Joins the private room of a code as a player typed it (any case, white space around
+    // it); BadValue, and nothing sent, when it cannot be a code. A refusal comes as
+    // onJoinRoomFailed with the server's reason.
+    Status joinRoomByCode(std::string_view code);
     Status leaveRoom();
 
     // --- The room ---

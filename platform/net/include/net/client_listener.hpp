@@ -36,6 +36,8 @@ class ClientListener {
     virtual void onConnectedToMaster() {}
     virtual void onJoinRandomFailed(std::int16_t /*code*/, std::string_view /*message*/) {}
     virtual void onCreateRoomFailed(std::int16_t /*code*/, std::string_view /*message*/) {}
+    // A private room's code was refused: no such room, a full or started one, too many tries.
+    virtual void onJoinRoomFailed(std::int16_t /*code*/, std::string_view /*message*/) {}
     // This client's request made the room it is joining; onJoinedRoom follows.
     virtual void onCreatedRoom() {}
     virtual void onJoinedRoom() {}

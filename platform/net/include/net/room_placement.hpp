@@ -52,6 +52,10 @@ class RoomPlacement {
     virtual bool roomExists(std::string_view name) = 0;
     // A room name no server of the fleet uses.
     virtual std::string freshRoomName() = 0;
+    // The name of the private room of `code`, the same on every server of the fleet, so that
+    // a code typed on any of them finds the room; it tells nothing of the code to whoever
+    // reads the directory or the logs.
+    virtual std::string privateRoomName(std::string_view code) = 0;
     // The room was made or changed (members, flags).
     virtual void publish(const PlacedRoom& room) = 0;
     virtual void withdraw(std::string_view name) = 0;

@@ -42,6 +42,9 @@ struct ServerLimits {
     // How far back a present seat's messages are kept: a link that died unnoticed (until its
     // transport times out) lost them.
     Duration heldHorizon = std::chrono::seconds(15);
+    // Tries at a private room's code one address may make: a burst, then this many a second.
+    double codeTryBurst = 5.0;
+    double codeTriesPerSecond = 0.5;
 };
 
 struct ServerConfig {

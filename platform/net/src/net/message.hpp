@@ -28,9 +28,17 @@ enum class Failure : std::int16_t {
     BadRequest = 6,
     ServerFull = 7,
     ProtocolMismatch = 8,
+    NoRoomWithCode = 9,
+    TooManyTries = 10,
 };
 
-enum class Operation : std::uint8_t { JoinRandom = 0, CreateRoom = 1, JoinRandomOrCreate = 2 };
+enum class Operation : std::uint8_t {
+    JoinRandom = 0,
+    CreateRoom = 1,
+    JoinRandomOrCreate = 2,
+    CreatePrivateRoom = 3,
+    JoinRoomByCode = 4,
+};
 
 struct PlayerInfo {
     ActorNumber actor = kNoActor;
@@ -192,6 +200,20 @@ struct JoinWithToken {
 struct StreamPhase {
     std::uint32_t delayUs = 0;
 };
+// Client -> server: makes a room that join-random never finds; the server gives it a code
+// (RoomCode) that friends join it by.
+struct CreatePrivateRoom {
+    std::uint8_t maxPlayers = 0;  // 0: the server's cap
+};
+// Client -> server: joins the private room of a code, as typed (any case, white space
+// around it allowed).
+struct JoinRoomByCode {
+    std::string code{};
+};
+// Server -> client: the code of the private room being joined; RoomJoined follows.
+struct RoomCode {
+    std::string code{};
+};
 
 }  // namespace net::msg
 
@@ -204,7 +226,7 @@ using Message =
                  msg::RoomFlags, msg::Spawn, msg::Destroy, msg::DestroyAll, msg::Rpc, msg::Stream,
                  msg::LoadScene, msg::JoinRandomOrCreate, msg::ServiceRequest, msg::ServiceReply,
                  msg::StreamPhase, msg::SeatSecret, msg::Rejoin, msg::Rejoined, msg::Redirect,
-                 msg::JoinWithToken>;
+                 msg::JoinWithToken, msg::CreatePrivateRoom, msg::JoinRoomByCode, msg::RoomCode>;
 
 std::string_view messageName(const Message& message);
 

@@ -33,10 +33,15 @@ struct RichText {
 
 // Reads the markup labels carry: `<b>…</b>` and `<color=VALUE>…</color>`, where VALUE is a
 // colour name (red, green, blue, yellow, …) or #RRGGBB / #RRGGBBAA, quoted or not; tags are
-// case-insensitive and nest. A tag it does not know, a colour it cannot read, or a closing
+// case-insensitive and nest; what lies between <noparse> and </noparse> is shown as written.
+// A tag it does not know, a colour it cannot read, or a closing
 // tag that does not close the innermost open one stays in the text as written, so a label
 // never loses characters to the markup.
 RichText parseRichText(std::string_view markup);
+
+// `text` as markup that shows it exactly as written (a player's name in a marked-up line):
+// every '<' in it becomes a <noparse> stretch, so no tag can form.
+std::string richTextLiteral(std::string_view text);
 
 // A colour by name (case-insensitive) or #RRGGBB / #RRGGBBAA; none when unreadable.
 std::optional<glm::vec4> richColour(std::string_view value);
