@@ -13,6 +13,7 @@ namespace {
 
 using testing::addBody;
 using testing::addStatic;
+using testing::BodyWithCollider;
 
 using testing::kStep;
 
@@ -24,6 +25,26 @@ class WorldBodies : public ::testing::Test {
 
     void run(float seconds) {
         for (float t = 0; t < seconds - 1e-4f; t += kStep) world.step(kStep);
+    }
+
+    // A heavy weightless anchor at (0, 5, 0) and a bob at (bobX, 5, 0), joined at (pivotX, 5, 0)
+    // by a joint that lets the bob swing freely.
+    struct Pendulum {
+        BodyWithCollider anchor;
+        BodyWithCollider bob;
+        JointId joint;
+    };
+    Pendulum pendulum(float bobX, float pivotX) {
+        const auto anchor = addBody(world, BodyType::Dynamic, SphereShape{0.2f}, {0, 5, 0});
+        const auto bob = addBody(world, BodyType::Dynamic, SphereShape{0.2f}, {bobX, 5, 0});
+        world.setUseGravity(anchor.body, false);
+        world.setMass(anchor.body, 1000.0f);
+        JointDef joint;
+        joint.parent = anchor.body;
+        joint.child = bob.body;
+        joint.frame.position = {pivotX, 5, 0};
+        joint.swingSpan1 = joint.swingSpan2 = 3.0f;
+        return {anchor, bob, world.createJoint(joint)};
     }
 };
 
@@ -151,16 +172,8 @@ TEST_F(WorldBodies, DisabledBodyStandsStillAndResumes) {
 }
 
 TEST_F(WorldBodies, JointHoldsTwoBodiesTogether) {
-    const auto anchor = addBody(world, BodyType::Dynamic, SphereShape{0.2f}, {0, 5, 0});
-    const auto bob = addBody(world, BodyType::Dynamic, SphereShape{0.2f}, {1, 5, 0});
-    world.setUseGravity(anchor.body, false);
-    world.setMass(anchor.body, 1000.0f);
-    JointDef joint;
-    joint.parent = anchor.body;
-    joint.child = bob.body;
-    joint.frame.position = {0.5f, 5, 0};
-    joint.swingSpan1 = joint.swingSpan2 = 3.0f;
-    ASSERT_FALSE(world.createJoint(joint).isNull());
+    const auto [anchor, bob, joint] = pendulum(1.0f, 0.5f);
+    ASSERT_FALSE(joint.isNull());
     run(1.0f);
     // The joint point, seen from either body, stays one point while the bob swings down.
     const glm::vec3 onAnchor = world.bodyPose(anchor.body).transformPoint({0.5f, 0, 0});
@@ -172,16 +185,7 @@ TEST_F(WorldBodies, JointHoldsTwoBodiesTogether) {
 // A growing ragdoll moves its joints in place: the pivot is the new frame, and the two
 // overlapping bodies still never touch.
 TEST_F(WorldBodies, MovedJointPivotsAtItsNewFrame) {
-    const auto anchor = addBody(world, BodyType::Dynamic, SphereShape{0.2f}, {0, 5, 0});
-    const auto bob = addBody(world, BodyType::Dynamic, SphereShape{0.2f}, {0.3f, 5, 0});
-    world.setUseGravity(anchor.body, false);
-    world.setMass(anchor.body, 1000.0f);
-    JointDef joint;
-    joint.parent = anchor.body;
-    joint.child = bob.body;
-    joint.frame.position = {0.15f, 5, 0};
-    joint.swingSpan1 = joint.swingSpan2 = 3.0f;
-    const JointId id = world.createJoint(joint);
+    const auto [anchor, bob, id] = pendulum(0.3f, 0.15f);
     ASSERT_FALSE(id.isNull());
     world.setJointFrame(id, Pose{{0.1f, 5, 0}});
     world.setJointFrame(id, Pose{{std::nanf(""), 5, 0}});  // ignored

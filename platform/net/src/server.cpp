@@ -310,7 +310,7 @@ class Server::Core final : public ServerTransportHandler {
             return refuseJoin(session, msg::Operation::CreatePrivateRoom,
                               msg::Failure::TooManyRooms, "No room code is free");
         }
-        const std::string name = placement_ != nullptr ? placement_->privateRoomName(code) : "";
+        const std::string name = privateRoomFor(code);
         createAndJoin(session, msg::Operation::CreatePrivateRoom, name, {m.maxPlayers, true, false},
                       std::move(code));
     }
