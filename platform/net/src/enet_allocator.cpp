@@ -100,19 +100,16 @@ std::size_t spareBlocks() {
 // ENet's allocation functions, taken over (exported from the program, see CMakeLists.txt):
 // ENet calls them through its library's symbol table for all of its memory.
 extern "C" void* enet_malloc(size_t bytes) {
-#if BRAWL_ENET_POOL
-    return net::enet::take(bytes);
-#else
+    if (net::enet::kPooled) return net::enet::take(bytes);
     void* memory = std::malloc(bytes);
-    if (memory == nullptr) std::abort();
+    if (memory == nullptr) std::abort();  // as ENet's own allocation does
     return memory;
-#endif
 }
 
 extern "C" void enet_free(void* memory) {
-#if BRAWL_ENET_POOL
-    net::enet::give(memory);
-#else
-    std::free(memory);
-#endif
+    if (net::enet::kPooled) {
+        net::enet::give(memory);
+    } else {
+        std::free(memory);
+    }
 }
