@@ -97,6 +97,28 @@ TEST_F(WorldContacts, StaysComeWhileEitherSideReportsThem) {
     EXPECT_FALSE(world.reportsStays(wall));
 }
 
+// Touching surfaces count, a hair's gap does not, whether the other side moves or stands.
+TEST(WorldTriggerReach, SpheresCountFromTheMomentTheirSurfacesMeet) {
+    struct Case {
+        float gap;
+        bool otherStatic;
+        const char* phases;
+    };
+    for (const Case c : {Case{0.0f, false, "B"}, Case{0.001f, false, ""}, Case{0.0f, true, "B"},
+                         Case{0.001f, true, ""}}) {
+        World world{nullptr};
+        const auto mover = addKinematicTrigger(world, {-5.0f, 0, 0}, 0.5f);
+        const ColliderId other = c.otherStatic
+                                     ? addStatic(world, SphereShape{0.25f}, {0, 0, 0}, 0, true)
+                                     : addKinematicTrigger(world, {0, 0, 0}, 0.25f).collider;
+        ContactLog log(mover.collider, other);
+        run(world, {&log});
+        world.setBodyPose(mover.body, Pose{{-0.75f - c.gap, 0, 0}});
+        run(world, {&log});
+        EXPECT_EQ(log.phases(), c.phases) << "gap " << c.gap << ", static " << c.otherStatic;
+    }
+}
+
 TEST_F(WorldContacts, EventsNameBothSidesWithBodiesAndUserData) {
     const auto a = addKinematicTrigger(world, {0, 0, 0}, 1.0f, 0, 11);
     const auto b =
