@@ -369,6 +369,25 @@ TEST_F(WorldContacts, TriggerOnADynamicBodyFollowsItsFall) {
     EXPECT_EQ(log.phases().find('E'), std::string::npos);
 }
 
+// A shape changed in place: its grown bounds find new pairs at once, static or carried.
+TEST(WorldReshape, AGrownOrShrunkTriggerTouchesWhatItNowReaches) {
+    for (const bool isStatic : {true, false}) {
+        World world{nullptr};
+        const ColliderId grower = isStatic ? addStatic(world, SphereShape{1.0f}, {0, 0, 0}, 0, true)
+                                           : addKinematicTrigger(world, {0, 0, 0}, 1.0f).collider;
+        const auto other = addBody(world, BodyType::Kinematic, SphereShape{0.2f}, {1.5f, 0, 0});
+        ContactLog log(grower, other.collider);
+        run(world, {&log});
+        ASSERT_TRUE(world.setColliderShape(grower, SphereShape{2.0f}));
+        run(world, {&log});
+        ASSERT_TRUE(world.setColliderShape(grower, SphereShape{0.5f}));
+        run(world, {&log});
+        EXPECT_EQ(log.phases(), "BE") << (isStatic ? "static" : "kinematic");
+        EXPECT_EQ(world.overlapSphere({1.5f, 0, 0}, 0.1f, QueryFilter{}).size(), 1u)
+            << "only the other one: queries see the shrunk shape";
+    }
+}
+
 TEST_F(WorldContacts, ReshapingKeepsTheContactsItStillTouches) {
     const auto trigger = addKinematicTrigger(world, {0, 0, 0}, 1.0f);
     const auto near = addBody(world, BodyType::Kinematic, SphereShape{0.2f}, {0.9f, 0, 0});
