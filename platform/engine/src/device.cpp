@@ -161,6 +161,7 @@ GameObject& Device::newObject(std::string name) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& o = *objects_.back();
     o.sceneId_ = sceneId_;
+    noteHierarchyChange();
     return o;
 }
 
@@ -286,6 +287,7 @@ void Device::detachComponentNow(Component& c) {
     }
     if (c.awakened_) c.onDestroy();
     c.detached_ = true;
+    c.gameObject().forgetLookups();
     stopAllRoutines(c);
     cancelInvoke(c, std::nullopt);
     if (c.tickIndex_ >= 0 && static_cast<std::size_t>(c.tickIndex_) < tickList_.size() &&
@@ -323,7 +325,9 @@ void Device::flushDestroyed() {
         // Free what this pass destroyed: objects marked doomed and components detached alone.
         for (const auto& o : objects_) {
             auto& comps = o->components_;
-            std::erase_if(comps, [](const std::unique_ptr<Component>& c) { return c->detached_; });
+            if (std::erase_if(comps,
+                              [](const std::unique_ptr<Component>& c) { return c->detached_; }))
+                o->forgetLookups();
         }
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->doomed_; });
     }
