@@ -65,6 +65,26 @@ TEST_F(LifecycleTest, ComponentLookupsFollowComponentsAddedAndDestroyed) {
     EXPECT_EQ(o.getComponent<Recorder>(), &r);
 }
 
+// The device calls only the frame steps a type has, also when a base between it and Component
+// gave them.
+TEST_F(LifecycleTest, FrameStepsInheritedFromABaseStillRun) {
+    struct Counting : engine::Component {
+        int updates = 0;
+        int lateUpdates = 0;
+        void update() override { ++updates; }
+        void lateUpdate() override { ++lateUpdates; }
+    };
+    struct Derived : Counting {};
+    GameObject& o = device.createObject("o");
+    auto& direct = o.addComponent<Counting>();
+    auto& inherited = o.addComponent<Derived>();
+    device.tick(0.016f);
+    device.tick(0.016f);
+    EXPECT_EQ(direct.updates, 2);
+    EXPECT_EQ(inherited.updates, 2);
+    EXPECT_EQ(inherited.lateUpdates, 2);
+}
+
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDeactivationStopsTicks) {
     Recorder& parent = make("p");
     Recorder& child = make("c", &parent.transform());

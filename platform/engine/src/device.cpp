@@ -84,7 +84,8 @@ void Device::tick(float unscaledDelta) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         const std::size_t n = tickList_.size();
         for (std::size_t i = 0; i < n; ++i)
-            if (Component* c = tickList_[i]; c && c->started_ && c->isActiveAndEnabled())
+            if (Component* c = tickList_[i];
+                c && c->frameSteps_.fixedUpdate && c->started_ && c->isActiveAndEnabled())
                 c->fixedUpdate();
         for (System* s : systems_) s->fixedStep(time_.fixedDeltaTime);
     }
@@ -122,7 +123,8 @@ void Device::runUpdates() {
     const std::size_t n = tickList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = tickList_[i];
-        if (c && c->started_ && c->isActiveAndEnabled() && !c->gameObject().isBeingDestroyed())
+        if (c && c->frameSteps_.update && c->started_ && c->isActiveAndEnabled() &&
+            !c->gameObject().isBeingDestroyed())
             c->update();
     }
 }
@@ -142,7 +144,8 @@ void Device::runLateUpdates() {
     const std::size_t n = tickList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = tickList_[i];
-        if (c && c->started_ && c->isActiveAndEnabled() && !c->gameObject().isBeingDestroyed())
+        if (c && c->frameSteps_.lateUpdate && c->started_ && c->isActiveAndEnabled() &&
+            !c->gameObject().isBeingDestroyed())
             c->lateUpdate();
     }
 }

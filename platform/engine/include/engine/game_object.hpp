@@ -119,6 +119,7 @@ T& GameObject::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     component->setHandlesTriggerStay(kHandlesTriggerStay<T>);
+    component->setFrameSteps(kFrameSteps<T>);
     return static_cast<T&>(attach(std::move(component)));
 }
 
