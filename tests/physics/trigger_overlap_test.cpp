@@ -66,6 +66,8 @@ TEST(TriggerOverlap, AgreesWithBulletOnRandomPairsOfSpheresCapsulesAndBoxes) {
         const btTransform ta = randomPose(rng);
         const btTransform tb = randomPose(rng);
         const std::optional<bool> touch = shapesTouch(*a, ta, *b, tb);
+        EXPECT_EQ(hasClosedFormTest(*a, *b), touch.has_value())
+            << "kinds " << kindA << ", " << kindB;
         if (kindA == 2 && kindB == 2) {
             EXPECT_FALSE(touch.has_value()) << "box against box is left to Bullet";
             continue;

@@ -97,6 +97,28 @@ TEST_F(WorldContacts, StaysComeWhileEitherSideReportsThem) {
     EXPECT_FALSE(world.reportsStays(wall));
 }
 
+// Touching surfaces count, a hair's gap does not, whether the other side moves or stands.
+TEST(WorldTriggerReach, SpheresCountFromTheMomentTheirSurfacesMeet) {
+    struct Case {
+        float gap;
+        bool otherStatic;
+        const char* phases;
+    };
+    for (const Case c : {Case{0.0f, false, "B"}, Case{0.001f, false, ""}, Case{0.0f, true, "B"},
+                         Case{0.001f, true, ""}}) {
+        World world{nullptr};
+        const auto mover = addKinematicTrigger(world, {-5.0f, 0, 0}, 0.5f);
+        const ColliderId other = c.otherStatic
+                                     ? addStatic(world, SphereShape{0.25f}, {0, 0, 0}, 0, true)
+                                     : addKinematicTrigger(world, {0, 0, 0}, 0.25f).collider;
+        ContactLog log(mover.collider, other);
+        run(world, {&log});
+        world.setBodyPose(mover.body, Pose{{-0.75f - c.gap, 0, 0}});
+        run(world, {&log});
+        EXPECT_EQ(log.phases(), c.phases) << "gap " << c.gap << ", static " << c.otherStatic;
+    }
+}
+
 TEST_F(WorldContacts, EventsNameBothSidesWithBodiesAndUserData) {
     const auto a = addKinematicTrigger(world, {0, 0, 0}, 1.0f, 0, 11);
     const auto b =
@@ -345,6 +367,25 @@ TEST_F(WorldContacts, TriggerOnADynamicBodyFollowsItsFall) {
     ASSERT_FALSE(log.phases().empty());
     EXPECT_EQ(log.phases().front(), 'B');
     EXPECT_EQ(log.phases().find('E'), std::string::npos);
+}
+
+// A shape changed in place: its grown bounds find new pairs at once, static or carried.
+TEST(WorldReshape, AGrownOrShrunkTriggerTouchesWhatItNowReaches) {
+    for (const bool isStatic : {true, false}) {
+        World world{nullptr};
+        const ColliderId grower = isStatic ? addStatic(world, SphereShape{1.0f}, {0, 0, 0}, 0, true)
+                                           : addKinematicTrigger(world, {0, 0, 0}, 1.0f).collider;
+        const auto other = addBody(world, BodyType::Kinematic, SphereShape{0.2f}, {1.5f, 0, 0});
+        ContactLog log(grower, other.collider);
+        run(world, {&log});
+        ASSERT_TRUE(world.setColliderShape(grower, SphereShape{2.0f}));
+        run(world, {&log});
+        ASSERT_TRUE(world.setColliderShape(grower, SphereShape{0.5f}));
+        run(world, {&log});
+        EXPECT_EQ(log.phases(), "BE") << (isStatic ? "static" : "kinematic");
+        EXPECT_EQ(world.overlapSphere({1.5f, 0, 0}, 0.1f, QueryFilter{}).size(), 1u)
+            << "only the other one: queries see the shrunk shape";
+    }
 }
 
 TEST_F(WorldContacts, ReshapingKeepsTheContactsItStillTouches) {

@@ -20,60 +20,70 @@ ContactEvent eventOf(const TouchingPair& p, ContactPhase phase) {
     return ContactEvent{p.kind, phase, p.a, p.b};
 }
 
+bool involves(const TouchingPair& p, ColliderId collider) {
+    return p.a.collider == collider || p.b.collider == collider;
+}
+
 }  // namespace
 
 void ContactTracker::update(std::vector<TouchingPair>& touching, std::vector<ContactEvent>& out) {
-    // Sorting small keys and gathering the pairs once is far cheaper than sorting the pairs.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>>& order = order_;
-    order.clear();
-    for (std::size_t i = 0; i < touching.size(); ++i) {
-        orderSides(touching[i]);
-        order.emplace_back(pairKey(touching[i]), static_cast<std::uint32_t>(i));
-    }
-    std::sort(order.begin(), order.end());
-    std::vector<TouchingPair>& now = next_;
-    std::vector<std::uint64_t>& nowKeys = nextKeys_;
-    now.clear();
-    nowKeys.clear();
-    for (const auto& [key, index] : order) {
-        if (!nowKeys.empty() && nowKeys.back() == key) continue;  // duplicates
-        now.push_back(touching[index]);
-        nowKeys.push_back(key);
-    }
-
-    std::size_t was = 0;
-    std::size_t is = 0;
-    while (was < current_.size() || is < now.size()) {
-        if (is == now.size() || (was < current_.size() && keys_[was] < nowKeys[is])) {
-            out.push_back(eventOf(current_[was++], ContactPhase::End));
-        } else if (was == current_.size() || nowKeys[is] < keys_[was]) {
-            out.push_back(eventOf(now[is++], ContactPhase::Begin));
-        } else {
-            if (now[is].kind == ContactKind::Trigger && now[is].stays) {
-                out.push_back(eventOf(now[is], ContactPhase::Stay));
-            }
-            ++was;
-            ++is;
+    ++update_;
+    for (TouchingPair& p : touching) {
+        orderSides(p);
+        const std::uint64_t key = pairKey(p);
+        const std::uint32_t at = index_.find(key);
+        if (at == PairIndex::kAbsent) {
+            index_.insert(key, static_cast<std::uint32_t>(current_.size()));
+            current_.push_back({key, p, update_});
+            pending_.emplace_back(key, eventOf(p, ContactPhase::Begin));
+            continue;
+        }
+        Current& c = current_[at];
+        if (c.seen == update_) continue;  // a duplicate
+        c.pair = p;
+        c.seen = update_;
+        if (p.kind == ContactKind::Trigger && p.stays) {
+            pending_.emplace_back(key, eventOf(p, ContactPhase::Stay));
         }
     }
-    current_.swap(now);
-    keys_.swap(nowKeys);
+    for (std::size_t i = 0; i < current_.size();) {
+        if (current_[i].seen == update_) {
+            ++i;
+            continue;
+        }
+        pending_.emplace_back(current_[i].key, eventOf(current_[i].pair, ContactPhase::End));
+        removeAt(i);
+    }
+    flushInOrder(out);
 }
 
 void ContactTracker::endContactsOf(ColliderId collider, std::vector<ContactEvent>& out) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < current_.size(); ++i) {
-        const TouchingPair& p = current_[i];
-        if (p.a.collider == collider || p.b.collider == collider) {
-            out.push_back(eventOf(p, ContactPhase::End));
+    for (std::size_t i = 0; i < current_.size();) {
+        if (!involves(current_[i].pair, collider)) {
+            ++i;
             continue;
         }
-        current_[kept] = current_[i];
-        keys_[kept] = keys_[i];
-        ++kept;
+        pending_.emplace_back(current_[i].key, eventOf(current_[i].pair, ContactPhase::End));
+        removeAt(i);
     }
-    current_.resize(kept);
-    keys_.resize(kept);
+    flushInOrder(out);
+}
+
+void ContactTracker::removeAt(std::size_t i) {
+    index_.erase(current_[i].key);
+    if (i + 1 != current_.size()) {
+        current_[i] = current_.back();
+        index_.assign(current_[i].key, static_cast<std::uint32_t>(i));
+    }
+    current_.pop_back();
+}
+
+// Each pair has at most one event per update, so ordering by key alone is a total order.
+void ContactTracker::flushInOrder(std::vector<ContactEvent>& out) {
+    std::sort(pending_.begin(), pending_.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [key, event] : pending_) out.push_back(event);
+    pending_.clear();
 }
 
 }  // namespace physics

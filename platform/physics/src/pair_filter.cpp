@@ -4,10 +4,18 @@
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include "trigger_overlap.hpp"
 
 namespace physics {
+namespace {
+
+bool boundsOverlap(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+    return TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax);
+}
+
+}  // namespace
 
 const ObjectTag* tagOf(const btCollisionObject* object) {
     return object == nullptr ? nullptr : static_cast<const ObjectTag*>(object->getUserPointer());
@@ -61,20 +69,22 @@ void FilteringDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispat
     const ObjectTag* ta = tagOf(a);
     const ObjectTag* tb = tagOf(b);
     if (ta != nullptr && tb != nullptr && (ta->trigger || tb->trigger) && ta->touches &&
-        tb->touches) {
-        const std::optional<bool> touch =
-            shapesTouch(*a->getCollisionShape(), a->getWorldTransform(), *b->getCollisionShape(),
-                        b->getWorldTransform());
-        if (touch) {
-            // An algorithm left from before a shape change would keep a stale manifold.
-            if (pair.m_algorithm != nullptr) {
-                pair.m_algorithm->~btCollisionAlgorithm();
-                self.freeCollisionAlgorithm(pair.m_algorithm);
-                pair.m_algorithm = nullptr;
-            }
-            if (*touch) self.touches_.emplace_back(a, b);
-            return;
+        tb->touches && hasClosedFormTest(*a->getCollisionShape(), *b->getCollisionShape())) {
+        // An algorithm left from before a shape change would keep a stale manifold.
+        if (pair.m_algorithm != nullptr) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            self.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
         }
+        // Most pairs the broadphase keeps only share widened bounds: the objects' own bounds,
+        // refreshed for this step, rule them out before any shape test.
+        if (boundsOverlap(*pair.m_pProxy0, *pair.m_pProxy1) &&
+            shapesTouch(*a->getCollisionShape(), a->getWorldTransform(), *b->getCollisionShape(),
+                        b->getWorldTransform())
+                .value_or(false)) {
+            self.touches_.emplace_back(a, b);
+        }
+        return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }

@@ -126,7 +126,20 @@ bool within(btScalar distance2, btScalar reach) {
     return distance2 <= reach * reach;
 }
 
+bool isSwept(const btCollisionShape& shape) {
+    const int type = shape.getShapeType();
+    return type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+bool isBox(const btCollisionShape& shape) {
+    return shape.getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
+
 }  // namespace
+
+bool hasClosedFormTest(const btCollisionShape& a, const btCollisionShape& b) {
+    return (isSwept(a) && (isSwept(b) || isBox(b))) || (isBox(a) && isSwept(b));
+}
 
 std::optional<bool> shapesTouch(const btCollisionShape& a, const btTransform& ta,
                                 const btCollisionShape& b, const btTransform& tb) {

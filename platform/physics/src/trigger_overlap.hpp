@@ -11,6 +11,8 @@ namespace physics {
 // triggers meet most: spheres, upright capsules and boxes, except box against box. Empty for
 // any other pair, which is left to Bullet's general narrowphase. Triggers need no contact
 // points, only the answer, and this is several times cheaper than a general convex test.
+// Whether shapesTouch answers for this pair of shapes.
+[[nodiscard]] bool hasClosedFormTest(const btCollisionShape& a, const btCollisionShape& b);
 [[nodiscard]] std::optional<bool> shapesTouch(const btCollisionShape& a, const btTransform& ta,
                                               const btCollisionShape& b, const btTransform& tb);
 

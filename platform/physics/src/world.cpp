@@ -344,6 +344,13 @@ bool World::setColliderShape(ColliderId id, const Shape& shape) {
         const BuiltShape old = std::exchange(record.shape, std::move(built.built));
         record.object->setCollisionShape(record.shape.shape.get());
     };
+    if (impl_->reshapesInPlace(*c, *built.built.shape)) {
+        swap(*c);
+        // Grown bounds find their new pairs; pairs the shape no longer reaches end next step.
+        if (c->inWorld) impl_->world.updateSingleAabb(c->object.get());
+        impl_->aabbsStale = true;
+        return true;
+    }
     if (!c->body.isNull()) {
         impl_->rebuildBody(c->body, [&](BodyRecord&) { swap(*c); });
         return true;

@@ -110,6 +110,19 @@ void World::Impl::syncFollowers() {
     });
 }
 
+// Bullet reads a sphere's, capsule's or box's dimensions afresh for every test, and keeps the
+// pair algorithms it chose by shape type: a new shape of the same type can replace the old one
+// in place. A driver's shape also gives its body's inertia, so its body is remade instead.
+bool World::Impl::reshapesInPlace(const ColliderRecord& collider,
+                                  const btCollisionShape& shape) const {
+    const int type = shape.getShapeType();
+    const bool simple = type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE ||
+                        type == BOX_SHAPE_PROXYTYPE;
+    if (!simple || collider.shape.shape->getShapeType() != type) return false;
+    const BodyRecord* body = bodies.find(collider.body);
+    return body == nullptr || body->driver != collider.tag->collider;
+}
+
 void World::Impl::addObject(btRigidBody& object, bool simulated) {
     world.addRigidBody(&object);
     if (simulated) object.forceActivationState(DISABLE_DEACTIVATION);

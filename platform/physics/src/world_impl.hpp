@@ -85,6 +85,9 @@ struct World::Impl {
     void detachBody(BodyRecord& body);
     void attachBody(BodyId id, BodyRecord& body);
     void configureStatic(ColliderRecord& collider);
+    // Whether a new shape can take the collider's place without its body being remade.
+    [[nodiscard]] bool reshapesInPlace(const ColliderRecord& collider,
+                                       const btCollisionShape& shape) const;
     void refreshJoint(JointRecord& joint);
     void addObject(btRigidBody& object, bool simulated);
     void removeObject(btRigidBody& object);

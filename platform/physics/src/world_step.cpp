@@ -1,4 +1,5 @@
 // One simulation step and the contacts it leaves behind.
+#include <cassert>
 #include <cmath>
 
 #include "world_impl.hpp"
@@ -47,6 +48,9 @@ void World::Impl::step(float dt) {
     tracker.update(touching, events);
 }
 
+// Every pair Bullet holds passed the pair filter when it was made, and whatever the filter reads
+// re-enters the objects when it changes (layers, groups, joints, switching off), so the pairs
+// are not filtered again here.
 void World::Impl::touchingPairs(std::vector<TouchingPair>& pairs) const {
     pairs.clear();
     const int count = dispatcher.getNumManifolds();
@@ -54,7 +58,8 @@ void World::Impl::touchingPairs(std::vector<TouchingPair>& pairs) const {
         const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
         const ObjectTag* a = tagOf(m.getBody0());
         const ObjectTag* b = tagOf(m.getBody1());
-        if (a == nullptr || b == nullptr || !pairFilter.mayTouch(*a, *b)) continue;
+        if (a == nullptr || b == nullptr) continue;
+        assert(pairFilter.mayTouch(*a, *b));
         const bool trigger = a->trigger || b->trigger;
         if (!anyPointWithin(m, trigger ? kTriggerSlop : kCollisionSlop)) continue;
         pairs.push_back({trigger ? ContactKind::Trigger : ContactKind::Collision, a->side(),
@@ -63,7 +68,8 @@ void World::Impl::touchingPairs(std::vector<TouchingPair>& pairs) const {
     for (const auto& [objectA, objectB] : dispatcher.closedFormTouches()) {
         const ObjectTag* a = tagOf(objectA);
         const ObjectTag* b = tagOf(objectB);
-        if (a == nullptr || b == nullptr || !pairFilter.mayTouch(*a, *b)) continue;
+        if (a == nullptr || b == nullptr) continue;
+        assert(pairFilter.mayTouch(*a, *b));
         pairs.push_back(
             {ContactKind::Trigger, a->side(), b->side(), a->reportsStays || b->reportsStays});
     }
