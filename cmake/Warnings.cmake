@@ -17,6 +17,12 @@ function(brawl_warnings target)
   endif()
 endfunction()
 
+# The ci test preset runs these builds with ASAN_OPTIONS intercept_tls_get_addr=0. With it on,
+# the sanitizer runtime of clang 14 and GCC 12 guesses a dynamic TLS block's bounds from a glibc
+# header that glibc stopped writing in 2.25: when a block of a dlopen'ed library (the GL driver)
+# happens to start 16 bytes into a page it records a garbage range, and the leak checker's
+# tracer dies scanning it at exit ("Tracer caught signal 11") after the tests have passed.
+# Those blocks stay reachable through the thread's DTV, so leaks are still found without it.
 if(BRAWL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

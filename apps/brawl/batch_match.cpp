@@ -72,8 +72,11 @@ int frameBudget(engine::Device& device, const BatchMatchSettings& settings) {
                                                                   : kUnclockedFrameBudget;
 }
 
+// A knocked-out pilot ends its match here: the rest is not this device's to see (four seconds
+// later it leaves for the menu), and playing on to the frame budget only spends time.
 bool over(engine::Device& device) {
-    return MatchRecord::of(device).ended || !device.data().faults().empty() ||
+    const MatchRecord& record = MatchRecord::of(device);
+    return record.ended || record.knockedOut || !device.data().faults().empty() ||
            device.facts().quitRequested;
 }
 

@@ -100,28 +100,51 @@ constexpr std::array<Row, 18> kRows{{
     {"stuck minions", [](const MatchFigures& f) -> double { return f.stuckMinions; }},
 }};
 
+// The fighters other than the local player still standing when the record was taken (the
+// device's bots are its own too).
+int standingOthers(const MatchRecord& record) {
+    return static_cast<int>(
+        std::count_if(record.seats.begin(), record.seats.end(),
+                      [](const auto& s) { return (s.isBot || !s.isMine) && s.health > 0.0f; }));
+}
+
+// How the batch's matches ended for the pilot, and the places it finished in.
+struct PilotEnds {
+    int won = 0;
+    int botWon = 0;
+    int noEnd = 0;
+    int knockedOut = 0;
+    std::map<int, int> places;
+};
+
+int pilotPlace(const MatchFigures& f) {
+    if (f.pilotOutPlace > 0) return f.pilotOutPlace;
+    const auto at = std::find(f.ranking.begin(), f.ranking.end(), kBatchPilotName);
+    return at == f.ranking.end() ? 0 : static_cast<int>(at - f.ranking.begin()) + 1;
+}
+
+void countEnd(PilotEnds& ends, const MatchFigures& f) {
+    if (f.pilotKnockedOut)
+        ++ends.knockedOut;
+    else if (f.winner.empty())
+        ++ends.noEnd;
+    else if (f.winner == kBatchPilotName)
+        ++ends.won;
+    else
+        ++ends.botWon;
+    if (const int place = pilotPlace(f)) ++ends.places[place];
+}
+
 std::string winnersLine(const std::vector<BatchMatch>& matches) {
-    int pilot = 0;
-    int bots = 0;
-    int none = 0;
-    std::map<std::size_t, int> pilotPlaces;
-    for (const BatchMatch& m : matches) {
-        const MatchFigures f = figuresOf(m);
-        if (f.winner.empty())
-            ++none;
-        else if (f.winner == kBatchPilotName)
-            ++pilot;
-        else
-            ++bots;
-        const auto at = std::find(f.ranking.begin(), f.ranking.end(), kBatchPilotName);
-        if (at != f.ranking.end())
-            ++pilotPlaces[static_cast<std::size_t>(at - f.ranking.begin()) + 1];
-    }
+    PilotEnds ends;
+    for (const BatchMatch& m : matches) countEnd(ends, figuresOf(m));
     std::string places;
-    for (const auto& [place, count] : pilotPlaces)
+    for (const auto& [place, count] : ends.places)
         places += fmt::format("{}{}: {}", places.empty() ? "" : ", ", place, count);
-    return fmt::format("  winner: the pilot {}, a bot {}, no end {}\n  the pilot's end place: {}\n",
-                       pilot, bots, none, places.empty() ? "-" : places);
+    return fmt::format(
+        "  winner: the pilot {}, a bot {}, no end {}; the pilot knocked out {}\n"
+        "  the pilot's end place: {}\n",
+        ends.won, ends.botWon, ends.noEnd, ends.knockedOut, places.empty() ? "-" : places);
 }
 
 // The first few end hashes, and one digest of them all in seed order: two runs of a batch
@@ -146,6 +169,9 @@ MatchFigures figuresOf(const BatchMatch& match) {
     f.seconds = match.record.seconds;
     for (const EndRow& row : match.record.scores) f.ranking.push_back(row.nickname);
     if (!f.ranking.empty()) f.winner = f.ranking.front();
+    f.pilotKnockedOut = match.record.knockedOut && !match.record.ended;
+    if (f.pilotKnockedOut && !match.record.hasClock)
+        f.pilotOutPlace = 1 + standingOthers(match.record);
     addFights(f, match.record.fights);
     addFrames(f, match.playFrameMs);
     for (const auto& r : match.record.stuck) (r.minion ? f.stuckMinions : f.stuckFighters)++;
@@ -160,6 +186,7 @@ nlohmann::json matchLine(const BatchMatch& match) {
             {"mode", match.mode},
             {"scene", match.record.scene},
             {"ended", match.record.ended},
+            {"pilotKnockedOut", f.pilotKnockedOut},
             {"hasClock", match.record.hasClock},
             {"frames", match.frames},
             {"duration", f.seconds},

@@ -12,6 +12,10 @@ struct MatchFigures {
     double seconds = 0.0;  // of play
     std::string winner;    // top of the end screen; empty when the match did not end
     std::vector<std::string> ranking;
+    bool pilotKnockedOut = false;  // before any end: the match stopped there
+    // Where a knocked-out pilot finished in a mode without a clock (1 + the fighters still
+    // standing then); 0 otherwise.
+    int pilotOutPlace = 0;
     int punchKnockOuts = 0;
     int landingKnockOuts = 0;
     int bombKnockOuts = 0;

@@ -9,6 +9,7 @@
 
 #include "batch.hpp"
 #include "batch_match.hpp"
+#include "batch_report.hpp"
 #include "match/state_hash.hpp"
 #include "support/temp_directory.hpp"
 
@@ -69,6 +70,43 @@ TEST(Batch, ThreeMatchesOnThreeThreadsWriteThreeLinesInSeedOrderAndASummary) {
     for (const char* row : {"3 classic match(es)", "match-seconds per wall-second per job",
                             "knock-outs: punch", "frame p99 (ms)", "winner:", "digest of all"})
         EXPECT_NE(outcome.summary.find(row), std::string::npos) << row;
+}
+
+// Matches of an Arena batch as their records end: won by the pilot, won by a bot with the
+// pilot second, stopped by the frame budget, and stopped where the pilot was knocked out with
+// two others still standing.
+std::vector<BatchMatch> arenaEnds() {
+    auto match = [](std::vector<std::string> ranking, bool ended, bool out) {
+        BatchMatch m;
+        m.mode = "arena";
+        m.record.hasClock = false;
+        m.record.ended = ended;
+        m.record.knockedOut = out;
+        for (auto& name : ranking) m.record.scores.emplace_back().nickname = name;
+        return m;
+    };
+    std::vector<BatchMatch> out = {match({kBatchPilotName, "Noodle"}, true, false),
+                                   match({"Noodle", kBatchPilotName}, true, false),
+                                   match({}, false, false), match({}, false, true)};
+    for (const float health : {0.0f, 40.0f, 0.0f, 12.0f}) {
+        MatchRecord::Seat& seat = out.back().record.seats.emplace_back();
+        seat.health = health;
+        seat.isMine = true;  // the pilot's device is the master: its bots are its own
+        seat.isBot = out.back().record.seats.size() > 1;
+    }
+    return out;
+}
+
+TEST(Batch, APilotKnockedOutIsCountedAsSuchWithThePlaceItFinishedIn) {
+    const std::vector<BatchMatch> matches = arenaEnds();
+    const std::string summary = summaryTable(matches, {});
+    EXPECT_NE(summary.find("winner: the pilot 1, a bot 1, no end 1; the pilot knocked out 1"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("the pilot's end place: 1: 1, 2: 1, 3: 1"), std::string::npos)
+        << summary;
+    EXPECT_FALSE(matchLine(matches[2])["pilotKnockedOut"].get<bool>());
+    EXPECT_TRUE(matchLine(matches[3])["pilotKnockedOut"].get<bool>());
 }
 
 TEST(Batch, BadOptionsStopWithAnErrorStatus) {
