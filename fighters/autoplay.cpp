@@ -1,5 +1,6 @@
 #include "fighters/autoplay.hpp"
 
+#include <cmath>
 #include <limits>
 
 #include "anim/animator.hpp"
@@ -9,6 +10,7 @@
 #include "fighters/player_manager.hpp"
 #include "match/game_manager.hpp"
 #include "match/statics.hpp"
+#include "nav/navigation_system.hpp"
 #include "ui/ui_system.hpp"
 
 namespace {
@@ -24,6 +26,13 @@ constexpr float kDragReach = 120.0f;  // pixels from the anchor: beyond the base
 // about two seconds and a video lasts five).
 constexpr long long kPickupWalkLimit = 60 * 20;
 constexpr long long kPickupPatience = 60 * 12;
+// Rounding a block: headings tried this many degrees apart on either side of the straight
+// one, each clear of the floor's borders for a stride ahead. A border this near the target
+// is the target's own wall, which the walk leaves to the target's reach.
+constexpr float kFeelerStepDegrees = 25.0f;
+constexpr int kFeelers = 6;
+constexpr float kFeelerLength = 1.2f;
+constexpr float kTargetsOwnBorder = 1.0f;
 
 bool shown(const engine::Ref<engine::GameObject>& object) {
     return object && object->activeSelf();
@@ -71,9 +80,7 @@ bool AutoplayPilot::visitPickup(PlayerManager& me) {
         lift();
         return true;
     }
-    const glm::vec3 to = pickup->transform().position() - me.transform().position();
-    const glm::vec2 flat(to.x, to.z);
-    if (glm::length(flat) > 0.0f) drag(flat / glm::length(flat));
+    walkTo(me, pickup->transform().position());
     return true;
 }
 
@@ -101,7 +108,7 @@ void AutoplayPilot::fight(PlayerManager& me) {
     const glm::vec3 to = target->transform().position() - me.transform().position();
     const float distance = glm::length(glm::vec2(to.x, to.z));
     if (distance > kStrikeDistance || !me.lockedPlayer) {
-        if (distance > 0.0f) drag(glm::vec2(to.x, to.z) / distance);
+        walkTo(me, target->transform().position());
         return;
     }
     if (fingerDown_) {
@@ -129,6 +136,40 @@ PlayerManager* AutoplayPilot::nearestOther(const PlayerManager& me) const {
         }
     }
     return nearest;
+}
+
+void AutoplayPilot::walkTo(const PlayerManager& me, glm::vec3 target) {
+    const glm::vec3 here = me.transform().position();
+    if (glm::length(glm::vec2(target.x - here.x, target.z - here.z)) > 0.0f)
+        drag(headingAround(here, target));
+}
+
+// Straight at the target while the floor's borders (walls, blocks) leave the line clear;
+// else the heading nearest to it that is clear for a stride on the side it turned to last
+// (the other side only when that one is shut), so that it walks round a block rather than
+// dithers in front of it. Without a walkable mesh it walks straight.
+glm::vec2 AutoplayPilot::headingAround(glm::vec3 here, glm::vec3 target) {
+    const glm::vec2 straight = glm::normalize(glm::vec2(target.x - here.x, target.z - here.z));
+    const auto* navigation = device_.findSystem<nav::NavigationSystem>();
+    const nav::NavMesh* mesh = navigation ? navigation->mesh() : nullptr;
+    if (!mesh) return straight;
+    const nav::RaycastHit line = mesh->raycast(here, target);
+    if (!line.hit || glm::distance(line.point, target) < kTargetsOwnBorder) return straight;
+    for (const int side : {turnSide_, -turnSide_})
+        for (int k = 1; k <= kFeelers; ++k) {
+            const glm::vec2 heading = turned(straight, side * k * kFeelerStepDegrees);
+            const glm::vec3 stride = here + kFeelerLength * glm::vec3(heading.x, 0.0f, heading.y);
+            if (mesh->raycast(here, stride).hit) continue;
+            turnSide_ = side;
+            return heading;
+        }
+    return straight;
+}
+
+glm::vec2 AutoplayPilot::turned(glm::vec2 direction, float degrees) {
+    const float a = glm::radians(degrees);
+    return {direction.x * std::cos(a) - direction.y * std::sin(a),
+            direction.x * std::sin(a) + direction.y * std::cos(a)};
 }
 
 // The joystick's x is the world's x and its y the world's z.

@@ -13,12 +13,12 @@ class Device;
 class PlayerManager;
 
 // Plays the device's own fighter through the real input path, as a person with one finger
-// would: it drags the joystick toward the nearest fighter, lets go and taps to punch once it
-// is close and locked on, and taps to escape when carried (eagerly on some carries, lazily on
-// others, so that some carries end in a throw). A first-play page is closed by a drag. The
-// touches are queued after the frame's late ticks and reach the game in the next frame.
-// Once a match, it first walks onto the arena's rewarded-ad pickup and waits there for the
-// video (a while at most, as none may come).
+// would: it drags the joystick toward the nearest fighter (round the blocks in its way), lets
+// go and taps to punch once it is close and locked on, and taps to escape when carried (eagerly
+// on some carries, lazily on others, so that some carries end in a throw). A first-play page is
+// closed by a drag. The touches are queued after the frame's late ticks and reach the game in
+// the next frame. Once a match, it first walks onto the arena's rewarded-ad pickup and waits
+// there for the video (a while at most, as none may come).
 class AutoplayPilot : public engine::System {
   public:
     // The pilot draws from a generator of its own: a match replayed from its recorded input,
@@ -36,6 +36,9 @@ class AutoplayPilot : public engine::System {
     void escapeTaps(const PlayerManager& me);
     void fight(PlayerManager& me);
     PlayerManager* nearestOther(const PlayerManager& me) const;
+    void walkTo(const PlayerManager& me, glm::vec3 target);
+    glm::vec2 headingAround(glm::vec3 here, glm::vec3 target);
+    static glm::vec2 turned(glm::vec2 direction, float degrees);
     bool firstPlayPageShown() const;
     bool visitPickup(PlayerManager& me);
 
@@ -46,6 +49,7 @@ class AutoplayPilot : public engine::System {
     bool fingerDown_ = false;
     bool wasCarried_ = false;
     bool eagerEscape_ = false;
+    int turnSide_ = 1;          // the side it last turned to round a block
     int pickupDoneScene_ = -1;  // the scene whose pickup was visited
     long long pickupWalk_ = 0;  // frames spent walking to the pickup
     long long pickupWait_ = 0;  // frames spent on it

@@ -36,9 +36,13 @@ bool PlayerManager::agentOnNavMesh() const {
     return agentActiveAndEnabled() && body_parts::agentOnNavMesh(gameObject());
 }
 
+// An agent taken out of the crowd forgets its destination, and one put back has none: the
+// kept destination says so (the fighter's own place), or a bot carried or thrown on its way
+// to a patrol point would take the forgotten walk for the current one and stand for good.
 void PlayerManager::enableAgent(bool enabled) {
     body_.agentEnabled = enabled;
     body_parts::setAgentEnabled(gameObject(), enabled);
+    body_.agentDestination = transform().position();
 }
 
 void PlayerManager::stopAgent() {

@@ -160,9 +160,15 @@ void PlayerManager::playerStartUp() {
     isReady = true;
     // Another member's copy wears the outfit its owner streams, not this device's choice.
     if (isMine()) selectedModelPrefab = Statics::of(device()).selectedModelPrefab;
-    saveTap = engine::Ref<engine::GameObject>(device().find("/Canvas/CanvasPivot/SaveTap/Slider"));
-    if (auto* slider = saveTap.get())
-        if (auto* parent = slider->transform().parent()) parent->gameObject().setActive(false);
+    // The escape slider is the local player's: a copy of another member's fighter leaves it
+    // alone. Hidden, it can no longer be found by path, so a copy starting first (its owner's
+    // record can come before this device's own fighter starts) would keep it from its player.
+    if (isMine()) {
+        saveTap =
+            engine::Ref<engine::GameObject>(device().find("/Canvas/CanvasPivot/SaveTap/Slider"));
+        if (auto* slider = saveTap.get())
+            if (auto* parent = slider->transform().parent()) parent->gameObject().setActive(false);
+    }
     invoke("tutorialDelay", 0.3f);
 }
 

@@ -86,7 +86,8 @@ std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out)
                    "holds 4,095); 0: as few as hold --max-clients")
         ->check(CLI::Range(std::size_t{0}, net::kMaxEnetHosts))
         ->capture_default_str();
-    int streamPhaseMs = 0;
+    auto streamPhaseMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(out.config.streamPeriod).count());
     app.add_option("--stream-phase-ms", streamPhaseMs,
                    "Rooms stream on a phase of their own with this period (the clients' "
                    "serialisation interval, 100), a member getting the room's tick in one "

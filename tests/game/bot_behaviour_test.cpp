@@ -106,6 +106,34 @@ TEST(BotPatrol, BotsWalkBetweenPatrolPointsAndPickANewOneOnArrival) {
     EXPECT_TRUE(isPatrolPoint(m.match(), bot.patrolPos));
 }
 
+// A bot carried off its patrol walk is put back on the floor with an agent that has no
+// destination: once free (thrown and up again, or escaped) it walks on rather than standing
+// where it was dropped (a throw drops it by the wall).
+TEST(BotPatrol, ABotFreedFromACarryWalksOnInsteadOfStandingWhereItWasDropped) {
+    for (const bool escapes : {false, true}) {
+        SCOPED_TRACE(escapes ? "escaped" : "thrown and up again");
+        SoloMatch m("arena");
+        ASSERT_TRUE(m.started);
+        PlayerManager& carrier = m.bot(0);
+        PlayerManager& victim = m.bot(1);
+        carrier.transform().setPosition(glm::vec3(0.0f));
+        victim.transform().setPosition(glm::vec3(1.0f, 0.0f, 0.0f));
+        victim.setPatrolPos(false);
+        ASSERT_EQ(victim.agentDestination(), victim.patrolPos);
+        ASSERT_GT(horizontalDistance(victim.transform().position(), victim.patrolPos), 6.0f);
+        grab(carrier, victim);
+        ASSERT_TRUE(m.lab.runUntil([&] { return victim.beingCarried && victim.carriedBy; }, 60));
+        m.lab.frames(30);
+        if (escapes) victim.escape();
+        ASSERT_TRUE(m.lab.runUntil(
+            [&] { return !victim.beingCarried && !victim.onAir && victim.agentActiveAndEnabled(); },
+            60 * 8));
+        const glm::vec3 freedAt = victim.transform().position();
+        m.lab.frames(60 * 2);
+        EXPECT_GT(horizontalDistance(victim.transform().position(), freedAt), 2.0f);
+    }
+}
+
 struct ChaseCase {
     float distance;
     bool chases;

@@ -36,5 +36,30 @@ TEST(FightAutoplay, AnAutoplayedMatchHasPunchesGrabsThrowsAndKnockOuts) {
     EXPECT_TRUE(toJson(record).contains("fights"));
 }
 
+// A fighter standing behind a block: the pilot walks round it rather than into it.
+TEST(FightAutoplay, ThePilotWalksRoundABlockToTheFighterBehindIt) {
+    MatchLab lab;
+    GameDevice& solo = lab.add("Sam", 1, "arena");
+    installAutoplay(solo.device);
+    lab.boot(solo);
+    ASSERT_TRUE(lab.runUntil([&] { return lab.allSeeSevenFighters(); }));
+    const engine::GameObject* block = solo.device.find("Obstacle0");
+    ASSERT_NE(block, nullptr);
+    const glm::vec3 centre = block->transform().position() * glm::vec3(1, 0, 1);
+    const glm::vec3 across(0.0f, 0.0f, block->transform().localScale().z / 2.0f + 2.5f);
+    std::vector<PlayerManager*> bots = botsOf(solo);
+    PlayerManager& target = *bots.front();
+    for (std::size_t k = 1; k < bots.size(); ++k) bots[k]->Health = 0.0f;
+    target.enableAgent(false);  // a fighter that stands where it is put
+    target.transform().setPosition(centre + across);
+    PlayerManager& sam = *solo.ownHuman();
+    sam.transform().setPosition(centre - across);
+    const auto apart = [&] {
+        const glm::vec3 d = target.transform().position() - sam.transform().position();
+        return glm::length(glm::vec2(d.x, d.z));
+    };
+    EXPECT_TRUE(lab.runUntil([&] { return apart() < 2.0f; }, 60 * 10)) << apart();
+}
+
 }  // namespace
 }  // namespace game_testing

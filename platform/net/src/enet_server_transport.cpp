@@ -12,6 +12,7 @@
 
 #include "enet_host.hpp"
 #include "net/enet_transport.hpp"
+#include "send_batch.hpp"
 
 namespace net {
 
@@ -200,6 +201,8 @@ std::vector<std::size_t> EnetServerTransport::peersPerHost() const {
 
 void EnetServerTransport::poll(ServerTransportHandler& handler) {
     for (ENetHost* host : host_->hosts) {
+        // Each host's round of answers (acknowledgements, handshakes) goes out together.
+        const enet::SendBatch batch;
         enet::serviceRounds(host, 4,
                             [&](const ENetEvent& event) { host_->handle(event, handler); });
         enet::harvestCounters(host, host_->stats);
@@ -217,6 +220,7 @@ bool EnetServerTransport::send(PeerId peer, Channel channel, std::span<const std
 
 void EnetServerTransport::flush() {
     for (ENetHost* host : host_->hosts) {
+        const enet::SendBatch batch;
         enet_host_flush(host);
         enet::harvestCounters(host, host_->stats);
     }

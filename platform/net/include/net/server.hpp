@@ -60,10 +60,9 @@ struct ServerConfig {
     // With coalescing, rooms may stream on a cadence of this period (the clients'
     // serialisation interval), each room on a phase of its own that its members align their
     // ticks to, so that a member receives the room's tick in one packet; zero: no cadence,
-    // every step sends what it has. Off by default until the fighters' carry and minion
-    // hand-overs hold when members' records cross at the same instant, as aligned ticks make
-    // them do.
-    Duration streamPeriod{0};
+    // every step sends what it has. Members' records cross at the same instant on aligned
+    // ticks; the fighters' carry and minion hand-overs hold against that.
+    Duration streamPeriod = std::chrono::milliseconds(100);
     // How long the records relayed in a room wait at most for the rest of the room's tick.
     // Reliable messages never wait: a member's held records leave with them.
     Duration streamHold = std::chrono::milliseconds(3);

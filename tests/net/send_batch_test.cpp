@@ -1,0 +1,110 @@
+// Datagrams held by a send batch leave with sendmmsg when it closes: every one, byte for byte,
+// in order per socket, and one the kernel refuses costs only itself. ENet's own sends reach the
+// batch, so a server's flush is batched.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "send_batch.hpp"
+
+namespace net::enet {
+namespace {
+
+// A UDP socket on loopback, on a port of its own.
+struct Udp {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ENetAddress address{};
+
+    Udp() {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        socklen_t length = sizeof at;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+        address.host = at.sin_addr.s_addr;
+        address.port = ntohs(at.sin_port);
+        const int buffer = 4 * 1024 * 1024;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    }
+    ~Udp() { close(fd); }
+    Udp(const Udp&) = delete;
+    Udp& operator=(const Udp&) = delete;
+
+    std::vector<std::string> drain() const {
+        std::vector<std::string> got;
+        std::array<char, 2048> buffer{};
+        ssize_t n = 0;
+        while ((n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT)) >= 0)
+            got.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+        return got;
+    }
+};
+
+// `text` handed over in two pieces, as ENet hands a header and its commands.
+int holdInTwo(SendBatch& batch, const Udp& from, const ENetAddress& to, std::string text) {
+    std::array<ENetBuffer, 2> pieces{};
+    pieces[0] = {text.data(), 3};
+    pieces[1] = {text.data() + 3, text.size() - 3};
+    return batch.hold(from.fd, &to, pieces.data(), pieces.size());
+}
+
+TEST(SendBatch, SendsEveryHeldDatagramInOrderInFewCallsAndARefusedOneCostsOnlyItself) {
+    Udp a, b, toA, toB;
+    ENetAddress nowhere = toA.address;
+    nowhere.port = 0;  // the kernel refuses a datagram to port 0
+    // Longer than one call holds, the two sockets interleaved in runs, a refused one among them.
+    const std::size_t count = 2 * SendBatch::kMessagesPerCall + 50;
+    std::vector<std::string> wantedA, wantedB;
+    std::uint64_t calls = 0;
+    {
+        SendBatch batch;
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool first = (i / 100) % 2 == 0;
+            const std::string text = "datagram " + std::to_string(i);
+            (first ? wantedA : wantedB).push_back(text);
+            EXPECT_EQ(holdInTwo(batch, first ? a : b, first ? toA.address : toB.address, text),
+                      static_cast<int>(text.size()));
+            if (i == 10) holdInTwo(batch, a, nowhere, "refused");
+        }
+        EXPECT_TRUE(toA.drain().empty());  // nothing leaves before the batch sends
+        batch.send();
+        EXPECT_EQ(batch.totals().datagrams, count);
+        EXPECT_EQ(batch.totals().refused, 1U);
+        calls = batch.totals().calls;
+    }
+    EXPECT_LE(calls, count / 50);
+    EXPECT_EQ(toA.drain(), wantedA);
+    EXPECT_EQ(toB.drain(), wantedB);
+}
+
+TEST(SendBatch, HoldsWhatEnetSendsInsideItsScopeAndNothingOutside) {
+    ASSERT_EQ(enet_initialize(), 0);
+    Udp server;
+    ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(enet_host_connect(host, &server.address, 2, 0), nullptr);
+    {
+        SendBatch batch;
+        EXPECT_EQ(SendBatch::open(), &batch);
+        enet_host_flush(host);  // the connect request
+        EXPECT_TRUE(server.drain().empty());
+        batch.send();
+        EXPECT_EQ(batch.totals().datagrams, 1U);
+        EXPECT_EQ(server.drain().size(), 1U);
+    }
+    EXPECT_EQ(SendBatch::open(), nullptr);
+    enet_host_destroy(host);
+    enet_deinitialize();
+}
+
+}  // namespace
+}  // namespace net::enet
