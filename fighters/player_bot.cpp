@@ -106,8 +106,12 @@ void PlayerManager::botSwingAt(const glm::vec3& position) {
 }
 
 // Every device shows the notice at the top of the kill list and removes its copy of the bot.
+// A bot knocked out in a carrier's hand (the train takes it there) slips out of it first: the
+// carry would otherwise never end for the carrier, which would stand in the carry pose with
+// nothing in its hand, unable to strike again.
 void PlayerManager::killBot() {
     showKillNotice();
+    if (beingCarried || carriedBy) releaseRPC();
     device().destroy(gameObject());
 }
 

@@ -295,6 +295,33 @@ TEST(BotFights, ArenaBotsFindAndPunchEachOtherOnTheirOwn) {
     EXPECT_TRUE(m.lab.runUntil([&] { return botPunches() >= 3; }, 60 * 40));
 }
 
+// A bot knocked out while being lifted or in the hand (the train takes it there) leaves its
+// carrier, bot or human, holding nobody and out of the carry pose, free to strike again.
+TEST(BotDeath, ABotKnockedOutWhileCarriedLeavesItsCarrierFreeToFightOn) {
+    for (const bool humanCarrier : {true, false})
+        for (const int framesCarried : {5, 40}) {
+            SCOPED_TRACE(std::string(humanCarrier ? "human" : "bot") + " carrier, after " +
+                         std::to_string(framesCarried) + " frames");
+            SoloMatch m("arena");
+            ASSERT_TRUE(m.started);
+            PlayerManager& carrier = humanCarrier ? m.human() : m.bot(0);
+            PlayerManager& victim = m.bot(1);
+            victim.transform().setPosition(carrier.transform().position() + glm::vec3(1, 0, 0));
+            grab(carrier, victim);
+            m.lab.frames(framesCarried);
+            ASSERT_TRUE(victim.beingCarried);
+            const int id = victim.viewId();
+            victim.Health = 0.0f;
+            ASSERT_TRUE(m.lab.runUntil([&] { return !copyOn(m.device, id); }, 60));
+            m.lab.frames(60);
+            EXPECT_EQ(carrier.holdingPlayer, 0);
+            const anim::Animator* a = carrier.animator();
+            ASSERT_NE(a, nullptr);
+            EXPECT_NE(a->currentStateName(), "Carry");
+            EXPECT_NE(a->currentStateName(), "Pickup");
+        }
+}
+
 // A knocked-out bot leaves every device, and each shows its name at the top of the kill list.
 TEST(BotDeath, AKnockedOutBotIsRemovedOnEveryDeviceWithAKillNotice) {
     DuoMatch m;
