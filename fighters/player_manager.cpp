@@ -35,8 +35,12 @@ void PlayerManager::setInstance(engine::Device& device, PlayerManager* fighter) 
     engine::InstanceSlot<PlayerManager>::set(device, fighter);
 }
 
+// Every minion asks its master for these each frame: the view is found once and kept.
 netsync::NetworkView* PlayerManager::view() const {
-    return getComponent<netsync::NetworkView>();
+    if (netsync::NetworkView* v = view_.get(); v && !v->isDetached()) return v;
+    netsync::NetworkView* v = getComponent<netsync::NetworkView>();
+    view_ = engine::Ref<netsync::NetworkView>(v);
+    return v;
 }
 int PlayerManager::viewId() const {
     auto* v = view();

@@ -352,7 +352,8 @@ class PlayerManager : public engine::Component, public netsync::Observed {
     };
     BodyState body_;
     engine::Ref<engine::GameObject> carryingHand_;
-    mutable engine::Ref<anim::Animator> animator_;  // found on first use
+    mutable engine::Ref<anim::Animator> animator_;    // found on first use
+    mutable engine::Ref<netsync::NetworkView> view_;  // found on first use
     bool stickWalking_ = false;
     bool killBotSent_ = false;
 

@@ -85,12 +85,12 @@ void installLeaderboards(engine::Device& device) {
                                        device.logger()));
 }
 
-// The largest agents in play, the fighters' and the owned minions', are 0.4 in radius; the
-// crowd allows a little more. Detour's grid of neighbours has cells three times the crowd's
+// The largest agents in play, the fighters' and the owned minions', are 0.4 in radius, and the
+// crowd allows exactly that. Detour's grid of neighbours has cells three times the crowd's
 // largest radius, and cells sized to the agents in play hold fewer of a dense group's minions
 // for each search.
 nav::NavigationSettings gameNavigation() {
-    constexpr float kLargestAgentRadius = 0.5f;
+    constexpr float kLargestAgentRadius = 0.4f;
     nav::NavigationSettings settings;
     settings.crowd.maxAgentRadius = kLargestAgentRadius;
     return settings;

@@ -23,6 +23,13 @@ bool awayFromSlot(const MinionScript& minion) {
            minion.distanceToMaster > minion_rules::kFollowWalk;
 }
 
+const PlayerManager* inPlay(const engine::GameObject* object) {
+    if (!object || !object->activeInHierarchy() || object->isBeingDestroyed() ||
+        !object->compareTag("Player"))
+        return nullptr;
+    return object->getComponent<PlayerManager>();
+}
+
 void restart(MatchWatch& watch, const engine::Device& device) {
     watch.hashes.clear();
     watch.stuck.clear();
@@ -55,9 +62,11 @@ bool MatchWatchSystem::inAFight(MatchWatch& watch, const PlayerManager& fighter)
     return true;
 }
 
+// The fighters come from the registry they enter as they start (a fighter not yet started
+// stands excused anyway): no search of the scene's objects every frame.
 void MatchWatchSystem::watchFighters(MatchWatch& watch, double now) {
-    for (engine::GameObject* object : device_.findGameObjectsWithTag("Player"))
-        if (const auto* fighter = object->getComponent<PlayerManager>()) {
+    for (const auto& entry : Statics::of(device_).listem)
+        if (const PlayerManager* fighter = inPlay(entry.second.get())) {
             const bool excused = inAFight(watch, *fighter) || helpless(*fighter);
             watch.stuck.fighter(fighter->viewId(), fighter->Nickname,
                                 fighter->transform().position(), excused, now);

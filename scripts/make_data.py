@@ -242,10 +242,11 @@ def minion():
         # Minions keep apart from their neighbours without sampling velocities ahead of time:
         # the crowd's costliest step, and many small followers do not need it. Their walks are
         # short, after a point near them, so they keep to the corners of the path they found
-        # instead of shortcutting it with raycasts. They keep apart from the neighbours within
-        # three radii only: the six nearest in a dense group, found cheaply.
+        # instead of shortcutting it with raycasts. They look for neighbours only as far as two
+        # radii, where an owned minion touches another or a fighter: the crowd's search for the
+        # six nearest is its costliest part in a dense group, and groups keep their spacing.
         comp("NavMeshAgent", speed=1.0, radius=0.2, height=0.9, acceleration=20.0,
-             angularSpeed=540.0, obstacleAvoidance=False, optimizePath=False, neighbourRange=3.0),
+             angularSpeed=540.0, obstacleAvoidance=False, optimizePath=False, neighbourRange=2.0),
         comp("Animator", controller="minion"),
         comp("MinionScript", animator="Minion", navMeshAgent="Minion", skin="Skin",
              waypoint="MinionMarker", hitEffect="MinionHitEffect", hp=5),

@@ -18,6 +18,7 @@
 #include "match/player_ui.hpp"
 #include "match/score_manager.hpp"
 #include "match_lab.hpp"
+#include "nav/nav_mesh_agent.hpp"
 
 namespace {
 
@@ -62,15 +63,28 @@ void fillToTheBusiestPhase(MatchLab& lab, GameDevice& d) {
 struct GroupShape {
     std::vector<double> spacing;
     std::vector<double> slotGap;
+    // How the minions' agents stand, summed over the samples: the crowd's work is the walkers'.
+    double stopped = 0.0;
+    double walking = 0.0;
+    double samples = 0.0;
 
     void sample(GameDevice& d) {
         const std::vector<MinionScript*> all = d.device.findObjectsOfType<MinionScript>();
+        samples += 1.0;
         for (const MinionScript* m : all) {
+            countAgent(*m);
             if (!m->master) continue;
             if (m->state == MinionScript::kFollow) slotGap.push_back(m->distanceToMaster);
             const double nearest = nearestOfSameMaster(*m, all);
             if (nearest > 0.0) spacing.push_back(nearest);
         }
+    }
+
+    void countAgent(const MinionScript& m) {
+        const nav::NavMeshAgent* agent = m.navMeshAgent.get();
+        if (!agent) return;
+        const bool still = agent->isStopped() || glm::length(agent->velocity()) < 0.05f;
+        (still ? stopped : walking) += 1.0;
     }
 
     static double nearestOfSameMaster(const MinionScript& m,
@@ -175,6 +189,8 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
     state.counters["spacing_mean_cm"] = mean(shape.spacing) * 100.0;
     state.counters["spacing_p5_cm"] = percentile(shape.spacing, 0.05) * 100.0;
     state.counters["slot_gap_cm"] = mean(shape.slotGap) * 100.0;
+    state.counters["agents_still"] = shape.stopped / std::max(shape.samples, 1.0);
+    state.counters["agents_walking"] = shape.walking / std::max(shape.samples, 1.0);
     state.counters["roaming"] = minionsOn(m.solo, false);
     state.counters["owned"] = minionsOn(m.solo, true);
     state.counters["fighters"] = static_cast<double>(m.solo.fighters().size());

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
+#include <string>
 
 #include "audio/synth.hpp"
 
@@ -124,6 +126,14 @@ struct NoteCase {
     const char* text;
     std::vector<Note> expected;  // empty: refused
 };
+
+// The case's text names the test: printed as bytes, it named each test by a pointer.
+void PrintTo(const NoteCase& c, std::ostream* out) {
+    *out << '"';
+    for (const char* ch = c.text; *ch != '\0'; ++ch)
+        *out << (*ch == '\t' ? "\\t" : std::string(1, *ch));
+    *out << '"';
+}
 
 class NoteText : public ::testing::TestWithParam<NoteCase> {};
 

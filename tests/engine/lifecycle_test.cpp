@@ -47,6 +47,44 @@ TEST_F(LifecycleTest, DestructionIsDeferredToTheEndOfTheFrameAndRefsReadAsGone) 
     EXPECT_EQ(device.objectCount(), 0u);
 }
 
+// Lookups are remembered per object, misses too: what is added or destroyed later is seen.
+TEST_F(LifecycleTest, ComponentLookupsFollowComponentsAddedAndDestroyed) {
+    struct Marker : engine::Component {};
+    struct LateMarker : Marker {};
+    Recorder& r = make("a");
+    GameObject& o = r.gameObject();
+    EXPECT_EQ(o.getComponent<Marker>(), nullptr);
+    auto& late = o.addComponent<LateMarker>();
+    EXPECT_EQ(o.getComponent<Marker>(), &late);
+    EXPECT_EQ(o.getComponent<LateMarker>(), &late);
+    EXPECT_EQ(o.getComponent<Recorder>(), &r);
+    device.destroy(late);
+    device.tick(0.016f);
+    EXPECT_EQ(o.getComponent<Marker>(), nullptr);
+    EXPECT_EQ(o.getComponent<LateMarker>(), nullptr);
+    EXPECT_EQ(o.getComponent<Recorder>(), &r);
+}
+
+// The device calls only the frame steps a type has, also when a base between it and Component
+// gave them.
+TEST_F(LifecycleTest, FrameStepsInheritedFromABaseStillRun) {
+    struct Counting : engine::Component {
+        int updates = 0;
+        int lateUpdates = 0;
+        void update() override { ++updates; }
+        void lateUpdate() override { ++lateUpdates; }
+    };
+    struct Derived : Counting {};
+    GameObject& o = device.createObject("o");
+    auto& direct = o.addComponent<Counting>();
+    auto& inherited = o.addComponent<Derived>();
+    device.tick(0.016f);
+    device.tick(0.016f);
+    EXPECT_EQ(direct.updates, 2);
+    EXPECT_EQ(inherited.updates, 2);
+    EXPECT_EQ(inherited.lateUpdates, 2);
+}
+
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDeactivationStopsTicks) {
     Recorder& parent = make("p");
     Recorder& child = make("c", &parent.transform());

@@ -1,11 +1,6 @@
 // Datagrams held by a send batch leave with sendmmsg when it closes: every one, byte for byte,
 // in order per socket, and one the kernel refuses costs only itself. ENet's own sends reach the
 // batch, so a server's flush is batched.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,40 +9,12 @@
 #include <vector>
 
 #include "send_batch.hpp"
+#include "udp_socket.hpp"
 
 namespace net::enet {
 namespace {
 
-// A UDP socket on loopback, on a port of its own.
-struct Udp {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ENetAddress address{};
-
-    Udp() {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        socklen_t length = sizeof at;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
-        address.host = at.sin_addr.s_addr;
-        address.port = ntohs(at.sin_port);
-        const int buffer = 4 * 1024 * 1024;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    }
-    ~Udp() { close(fd); }
-    Udp(const Udp&) = delete;
-    Udp& operator=(const Udp&) = delete;
-
-    std::vector<std::string> drain() const {
-        std::vector<std::string> got;
-        std::array<char, 2048> buffer{};
-        ssize_t n = 0;
-        while ((n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT)) >= 0)
-            got.emplace_back(buffer.data(), static_cast<std::size_t>(n));
-        return got;
-    }
-};
+using net::testing::Udp;
 
 // `text` handed over in two pieces, as ENet hands a header and its commands.
 int holdInTwo(SendBatch& batch, const Udp& from, const ENetAddress& to, std::string text) {

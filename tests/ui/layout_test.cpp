@@ -163,6 +163,23 @@ TEST_F(UiTest, AScreenResizeReflowsEveryElementAtTheNextLayout) {
     EXPECT_NEAR(bar.transform().position().y, 300.0f, 1e-3f);
 }
 
+// A canvas whose screen and hierarchy stay as they were keeps its layout between frames; an
+// element moved under another parent is laid out against that parent at the next layout.
+TEST_F(UiTest, AnElementMovedUnderAnotherParentIsLaidOutAgainstIt) {
+    engine::GameObject& root = makeCanvas();
+    engine::GameObject& small = makeElement(root, "Small", at({0, 0}, {200, 100}));
+    engine::GameObject& wide = makeElement(root, "Wide", at({600, 0}, {400, 100}));
+    const Placement topRight{{1, 1}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {10, 10}};
+    engine::GameObject& badge = makeElement(small, "Badge", topRight);
+    frame();
+    frame();
+    EXPECT_NEAR(badge.transform().position().x, 200.0f, 1e-3f);
+    badge.transform().setParent(&wide.transform(), false);
+    frame();
+    EXPECT_NEAR(badge.transform().position().x, 1000.0f, 1e-3f);
+    EXPECT_NEAR(badge.getComponent<RectTransform>()->position().x, 1000.0f, 1e-3f);
+}
+
 // Size along one axis, whatever the parent's size; the anchors stay where they were.
 struct SizeCase {
     const char* name;

@@ -84,7 +84,8 @@ void Device::tick(float unscaledDelta) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         const std::size_t n = tickList_.size();
         for (std::size_t i = 0; i < n; ++i)
-            if (Component* c = tickList_[i]; c && c->started_ && c->isActiveAndEnabled())
+            if (Component* c = tickList_[i];
+                c && c->frameSteps_.fixedUpdate && c->started_ && c->isActiveAndEnabled())
                 c->fixedUpdate();
         for (System* s : systems_) s->fixedStep(time_.fixedDeltaTime);
     }
@@ -122,7 +123,8 @@ void Device::runUpdates() {
     const std::size_t n = tickList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = tickList_[i];
-        if (c && c->started_ && c->isActiveAndEnabled() && !c->gameObject().isBeingDestroyed())
+        if (c && c->frameSteps_.update && c->started_ && c->isActiveAndEnabled() &&
+            !c->gameObject().isBeingDestroyed())
             c->update();
     }
 }
@@ -142,7 +144,8 @@ void Device::runLateUpdates() {
     const std::size_t n = tickList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = tickList_[i];
-        if (c && c->started_ && c->isActiveAndEnabled() && !c->gameObject().isBeingDestroyed())
+        if (c && c->frameSteps_.lateUpdate && c->started_ && c->isActiveAndEnabled() &&
+            !c->gameObject().isBeingDestroyed())
             c->lateUpdate();
     }
 }
@@ -161,6 +164,7 @@ GameObject& Device::newObject(std::string name) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& o = *objects_.back();
     o.sceneId_ = sceneId_;
+    noteHierarchyChange();
     return o;
 }
 
@@ -286,6 +290,7 @@ void Device::detachComponentNow(Component& c) {
     }
     if (c.awakened_) c.onDestroy();
     c.detached_ = true;
+    c.gameObject().forgetLookups();
     stopAllRoutines(c);
     cancelInvoke(c, std::nullopt);
     if (c.tickIndex_ >= 0 && static_cast<std::size_t>(c.tickIndex_) < tickList_.size() &&
@@ -323,7 +328,9 @@ void Device::flushDestroyed() {
         // Free what this pass destroyed: objects marked doomed and components detached alone.
         for (const auto& o : objects_) {
             auto& comps = o->components_;
-            std::erase_if(comps, [](const std::unique_ptr<Component>& c) { return c->detached_; });
+            if (std::erase_if(comps,
+                              [](const std::unique_ptr<Component>& c) { return c->detached_; }))
+                o->forgetLookups();
         }
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->doomed_; });
     }

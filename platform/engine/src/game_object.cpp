@@ -17,8 +17,20 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     component->gameObject_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    forgetLookups();
     device_.componentAttached(ref);
     return ref;
+}
+
+const GameObject::Lookup* GameObject::rememberedLookup(const std::type_info& type) const {
+    for (const Lookup& lookup : lookups_)
+        if (lookup.type == &type) return &lookup;
+    return nullptr;
+}
+
+void GameObject::rememberLookup(const std::type_info& type, void* found) const {
+    lookups_[nextLookup_] = {&type, found};
+    nextLookup_ = static_cast<std::uint8_t>((nextLookup_ + 1) % kRememberedLookups);
 }
 
 void GameObject::setActive(bool active) {

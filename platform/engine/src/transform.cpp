@@ -4,6 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/device.hpp"
 #include "engine/game_object.hpp"
 #include "engine/math.hpp"
 
@@ -124,6 +125,7 @@ void Transform::detachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    owner_.device().noteHierarchyChange();
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
@@ -135,6 +137,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     detachFromParent();
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    owner_.device().noteHierarchyChange();
     if (worldPositionStays) {
         setPosition(worldPos);
         setRotation(worldRot);

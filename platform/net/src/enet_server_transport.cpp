@@ -12,6 +12,7 @@
 
 #include "enet_host.hpp"
 #include "net/enet_transport.hpp"
+#include "receive_queue.hpp"
 #include "send_batch.hpp"
 
 namespace net {
@@ -75,6 +76,7 @@ std::size_t peerTableOfEachHost(std::size_t peers, std::size_t hosts) {
 
 struct EnetServerTransport::Host {
     std::vector<ENetHost*> hosts;
+    std::vector<std::unique_ptr<enet::ReceiveQueue>> received;  // one for each host
     std::shared_ptr<spdlog::logger> log;
     EnetLimits limits;
     // Ids are never reused, so a late event can never reach a newer peer in the same slot.
@@ -98,6 +100,7 @@ struct EnetServerTransport::Host {
             ENetHost* host = openHost(address, peerTable, shared);
             if (host == nullptr) return false;
             hosts.push_back(host);
+            received.push_back(std::make_unique<enet::ReceiveQueue>(host->socket));
             address.port = boundPort(host);  // the first's, when any free port was asked for
             enet::applyLimits(host, options.limits);
             host->duplicatePeers =
@@ -200,9 +203,11 @@ std::vector<std::size_t> EnetServerTransport::peersPerHost() const {
 }
 
 void EnetServerTransport::poll(ServerTransportHandler& handler) {
-    for (ENetHost* host : host_->hosts) {
+    for (std::size_t i = 0; i < host_->hosts.size(); ++i) {
+        ENetHost* host = host_->hosts[i];
         // Each host's round of answers (acknowledgements, handshakes) goes out together.
         const enet::SendBatch batch;
+        const enet::ReceiveQueue::Scope receiving(*host_->received[i]);
         enet::serviceRounds(host, 4,
                             [&](const ENetEvent& event) { host_->handle(event, handler); });
         enet::harvestCounters(host, host_->stats);

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "pair_index.hpp"
 #include "physics/contact_event.hpp"
+#include "physics/pair_index.hpp"
 
 namespace physics {
 

@@ -1,4 +1,4 @@
-#include "pair_index.hpp"
+#include "physics/pair_index.hpp"
 
 #include <utility>
 

@@ -33,6 +33,31 @@ void PhysicsSystem::placeColliders() {
     }
 }
 
+namespace {
+
+using PlacedChain = std::vector<Collider::PlacedLink>;
+
+bool sameLink(const Collider::PlacedLink& link, const engine::Transform& t) {
+    return link.transform == &t && link.position == t.localPosition() &&
+           link.rotation == t.localRotation() && link.scale == t.localScale();
+}
+
+bool chainUnchanged(const PlacedChain& chain, const engine::Transform& from) {
+    std::size_t i = 0;
+    for (const engine::Transform* t = &from; t != nullptr; t = t->parent(), ++i) {
+        if (i == chain.size() || !sameLink(chain[i], *t)) return false;
+    }
+    return i == chain.size();
+}
+
+void recordChain(PlacedChain& chain, const engine::Transform& from) {
+    chain.clear();
+    for (const engine::Transform* t = &from; t != nullptr; t = t->parent())
+        chain.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+}
+
+}  // namespace
+
 void PhysicsSystem::placeCollider(Collider& collider) {
     reportStaysIfHeard(collider);
     const int layer = collider.gameObject().layer();
@@ -40,6 +65,10 @@ void PhysicsSystem::placeCollider(Collider& collider) {
         world_.setColliderLayer(collider.id_, layer);
         collider.layer_ = layer;
     }
+    // Most colliders of a scene stand where they were: their place is not worked out again.
+    if (!collider.shapeDirty_ && chainUnchanged(collider.placedChain_, collider.transform()))
+        return;
+    recordChain(collider.placedChain_, collider.transform());
     const glm::vec3 scale = collider.transform().lossyScale();
     const bool reshaped = collider.shapeDirty_ || scale != collider.scale_;
     if (reshaped) {

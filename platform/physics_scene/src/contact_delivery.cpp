@@ -82,7 +82,8 @@ void PhysicsSystem::deliver(const ContactEvent& event) {
         case ContactPhase::Begin:
             // A handler earlier in this delivery may have switched one of them off.
             if (a == nullptr || b == nullptr || !canTouch(*a) || !canTouch(*b)) return;
-            if (!touching_.insert(key).second) return;
+            if (touching_.contains(key)) return;
+            touching_.insert(key, 0);
             break;
         case ContactPhase::Stay:
             if (a == nullptr || b == nullptr || (!staysHeard(*a) && !staysHeard(*b))) return;
@@ -90,7 +91,9 @@ void PhysicsSystem::deliver(const ContactEvent& event) {
             if (!canTouch(*a) || !canTouch(*b)) return;
             break;
         case ContactPhase::End:
-            if (touching_.erase(key) == 0 || a == nullptr || b == nullptr) return;
+            if (!touching_.contains(key)) return;
+            touching_.erase(key);
+            if (a == nullptr || b == nullptr) return;
             break;
     }
     notify(event.kind, event.phase, *a, *b);

@@ -139,6 +139,7 @@ void PhysicsSystem::createWorldCollider(Collider& collider, const Rigidbody* ski
     collider.layer_ = def.layer;
     collider.scale_ = scale;
     collider.placement_ = def.pose;
+    collider.placedChain_.clear();  // placed again on the next step, against this body
     collider.shapeDirty_ = false;
     collider.staysReported_ = true;
     if (collider.id_.isNull()) {

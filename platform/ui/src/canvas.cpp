@@ -43,8 +43,14 @@ void Canvas::fitToScreen() {
     const glm::vec2 screen(static_cast<float>(std::max(facts.screenWidth, 0)),
                            static_cast<float>(std::max(facts.screenHeight, 0)));
     const float scale = effectiveScale();
+    RectTransform& rect = ensureRectTransform(*this);
+    const Fit fit{screen, scale, device().hierarchyVersion()};
+    if (fit == fitted_ && transform().localScale() == glm::vec3(scale) &&
+        rect.covers(screen / scale, screen * 0.5f))
+        return;
     transform().setLocalScale(glm::vec3(scale));
-    ensureRectTransform(*this).coverScreen(screen / scale, screen * 0.5f);
+    rect.coverScreen(screen / scale, screen * 0.5f);
+    fitted_ = {screen, scale, device().hierarchyVersion()};
 }
 
 void Canvas::awake() {

@@ -178,6 +178,12 @@ void RectTransform::coverScreen(glm::vec2 size, glm::vec2 center) {
     applyLayoutToSubtree();
 }
 
+bool RectTransform::covers(glm::vec2 size, glm::vec2 center) const {
+    adoptTransformMoves();
+    return synced_ && anchorMin_ == glm::vec2(0.0f) && anchorMax_ == glm::vec2(0.0f) &&
+           pivot_ == glm::vec2(0.5f) && sizeDelta_ == size && anchoredPosition_ == center;
+}
+
 void RectTransform::awake() {
     applyLayout();
 }

@@ -55,6 +55,15 @@ class Component : public Object {
     // only to components whose type handles them. Set when the component is made.
     bool handlesTriggerStay() const { return handlesTriggerStay_; }
     void setHandlesTriggerStay(bool handles) { handlesTriggerStay_ = handles; }
+    // The frame steps the component's type has: most components have none, and the device calls
+    // only these (all three unless told otherwise). Set when the component is made.
+    struct FrameSteps {
+        bool fixedUpdate = true;
+        bool update = true;
+        bool lateUpdate = true;
+    };
+    const FrameSteps& frameSteps() const { return frameSteps_; }
+    void setFrameSteps(FrameSteps steps) { frameSteps_ = steps; }
     virtual void onTriggerExit(Component& /*other*/) {}
     virtual void onCollisionEnter(Component& /*other*/) {}
 
@@ -90,6 +99,7 @@ class Component : public Object {
     bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
     bool detached_ = false;
     bool handlesTriggerStay_ = true;
+    FrameSteps frameSteps_;
     int tickIndex_ = -1;  // position in the device's tick list
 };
 
@@ -98,6 +108,13 @@ class Component : public Object {
 template <class T>
 inline constexpr bool kHandlesTriggerStay =
     !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Component&)>;
+
+// The frame steps T (or a class between it and Component) overrides, found the same way.
+template <class T>
+inline constexpr Component::FrameSteps kFrameSteps{
+    !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>,
+    !std::is_same_v<decltype(&T::update), void (Component::*)()>,
+    !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>};
 
 }  // namespace engine
 

@@ -121,6 +121,10 @@ class Device {
 
     // Changes at every scene switch: what was made for one scene can tell it is stale.
     int currentSceneId() const { return sceneId_; }
+    // Moves on whenever an object is made or one changes its parent: what was laid out against
+    // the hierarchy still stands while it has not moved.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void noteHierarchyChange() { ++hierarchyVersion_; }
 
   private:
     // Engine internals, for objects, components, scenes and the loader.
@@ -164,6 +168,7 @@ class Device {
     bool applicationPaused_ = false;
     float fixedAccumulator_ = 0.0f;
     int sceneId_ = 0;
+    std::uint64_t hierarchyVersion_ = 0;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> tickList_;  // every attached component, in creation order

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -89,6 +92,20 @@ class GameObject : public Object {
     bool survivesLoads_ = false;
     bool doomed_ = false;  // being freed in the current destruction pass
     std::vector<std::unique_ptr<Component>> components_;
+
+    // The answers of the last few getComponent lookups, misses included: game code asks the
+    // same objects for the same types many times a frame, and each fresh answer is a
+    // dynamic_cast over every component. Forgotten whenever the components change.
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        void* found = nullptr;  // the T* the lookup of `type` answered
+    };
+    static constexpr std::size_t kRememberedLookups = 4;
+    mutable std::array<Lookup, kRememberedLookups> lookups_{};
+    mutable std::uint8_t nextLookup_ = 0;
+    const Lookup* rememberedLookup(const std::type_info& type) const;
+    void rememberLookup(const std::type_info& type, void* found) const;
+    void forgetLookups() { lookups_ = {}; }
 };
 
 }  // namespace engine
@@ -102,14 +119,21 @@ T& GameObject::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     component->setHandlesTriggerStay(kHandlesTriggerStay<T>);
+    component->setFrameSteps(kFrameSteps<T>);
     return static_cast<T&>(attach(std::move(component)));
 }
 
 template <class T>
 T* GameObject::getComponent() const {
+    if (const Lookup* known = rememberedLookup(typeid(T))) return static_cast<T*>(known->found);
+    T* found = nullptr;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDetached()) return t;
-    return nullptr;
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDetached()) {
+            found = t;
+            break;
+        }
+    rememberLookup(typeid(T), found);
+    return found;
 }
 
 template <class T>

@@ -81,6 +81,7 @@ Registry::Builder<T> Registry::add(std::string name) {
         info->create = [] {
             auto component = std::make_unique<T>();
             component->setHandlesTriggerStay(kHandlesTriggerStay<T>);
+            component->setFrameSteps(kFrameSteps<T>);
             return std::unique_ptr<Component>(std::move(component));
         };
     TypeInfo& ref = *info;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include <glm/vec3.hpp>
@@ -63,6 +65,14 @@ class Collider : public engine::Component {
     [[nodiscard]] virtual Shape scaledShape(const glm::vec3& scale) const = 0;
     [[nodiscard]] virtual glm::quat axisRotation() const;
 
+    // One transform's local placement, as the PhysicsSystem last placed the collider under it.
+    struct PlacedLink {
+        const engine::Transform* transform = nullptr;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+    };
+
   protected:
     // Called by the shape setters: the world collider is reshaped at the next physics step.
     void shapeChanged() { shapeDirty_ = true; }
@@ -94,6 +104,9 @@ class Collider : public engine::Component {
     int layer_ = 0;
     glm::vec3 scale_{1.0f};
     Pose placement_;  // relative to the body, or the world pose of a static collider
+    // The local placements from the collider's object up to its root as they were when it was
+    // last placed: while they are all the same, so are its place and size.
+    std::vector<PlacedLink> placedChain_;
 };
 
 }  // namespace physics

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -11,6 +10,7 @@
 #include "engine/system.hpp"
 #include "physics/contact_event.hpp"
 #include "physics/layer_matrix.hpp"
+#include "physics/pair_index.hpp"
 #include "physics/world.hpp"
 
 namespace engine {
@@ -111,10 +111,6 @@ class PhysicsSystem final : public engine::System {
     void deliverContacts();
 
   private:
-    struct PairHash {
-        std::size_t operator()(std::uint64_t key) const noexcept { return key; }
-    };
-
     // `skip`: a Rigidbody on its way out, not to be attached to.
     void createWorldCollider(Collider& collider, const Rigidbody* skip = nullptr);
     void destroyWorldCollider(Collider& collider);
@@ -150,8 +146,9 @@ class PhysicsSystem final : public engine::System {
     std::vector<std::pair<ColliderId, Collider*>> byId_;
     // World colliders removed during a delivery, still to be named by their queued ends.
     std::vector<std::pair<ColliderId, Collider*>> retired_;
-    // Pairs whose enter was delivered and whose exit is still due.
-    std::unordered_set<std::uint64_t, PairHash> touching_;
+    // Pairs whose enter was delivered and whose exit is still due (the value is unused); a set
+    // that allocates nothing once it has grown to the match's contacts.
+    PairIndex touching_;
     std::vector<ContactEvent> delivery_;  // the batch being delivered, kept between steps
     bool delivering_ = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/component.hpp"
@@ -34,6 +36,17 @@ class Canvas final : public engine::Component {
     void awake() override;
     void onEnable() override;
     void onDisable() override;
+
+  private:
+    // What the last fit was made for: while the screen, the scale and the object hierarchy
+    // stay as they were, the canvas's elements stand where that fit put them.
+    struct Fit {
+        glm::vec2 screen{-1.0f};
+        float scale = 0.0f;
+        std::uint64_t hierarchy = 0;
+        bool operator==(const Fit&) const = default;
+    };
+    Fit fitted_;
 };
 
 // Scale that maps `reference` onto `screen`, blending the width and height ratios

@@ -90,6 +90,8 @@ class RectTransform final : public engine::Component {
     friend class Canvas;
     // A root canvas's rectangle: `size` canvas units centred on `center`, no anchors.
     void coverScreen(glm::vec2 size, glm::vec2 center);
+    // Whether the rectangle is already the one coverScreen(size, center) makes.
+    bool covers(glm::vec2 size, glm::vec2 center) const;
     glm::vec2 anchorReference() const;
     void adoptTransformMoves() const;
     void applyLayoutToSubtree();

@@ -20,6 +20,7 @@ class PairIndex {
     void assign(std::uint64_t key, std::uint32_t value);
     void erase(std::uint64_t key);
     [[nodiscard]] std::size_t size() const { return count_; }
+    [[nodiscard]] bool contains(std::uint64_t key) const { return find(key) != kAbsent; }
 
   private:
     struct Slot {
