@@ -135,9 +135,9 @@ void countEnd(PilotEnds& ends, const MatchFigures& f) {
     if (const int place = pilotPlace(f)) ++ends.places[place];
 }
 
-std::string winnersLine(const std::vector<BatchMatch>& matches) {
+std::string winnersLine(const std::vector<MatchFigures>& all) {
     PilotEnds ends;
-    for (const BatchMatch& m : matches) countEnd(ends, figuresOf(m));
+    for (const MatchFigures& f : all) countEnd(ends, f);
     std::string places;
     for (const auto& [place, count] : ends.places)
         places += fmt::format("{}{}: {}", places.empty() ? "" : ", ", place, count);
@@ -249,5 +249,5 @@ std::string summaryTable(const std::vector<BatchMatch>& matches, const BatchTota
     out += fmt::format("  {:<22} {:>9} {:>9} {:>9} {:>10}\n", "per match", "mean", "least", "most",
                        "total");
     for (const Row& row : kRows) out += rowLine(row, all);
-    return out + winnersLine(matches) + endHashesLine(matches);
+    return out + winnersLine(all) + endHashesLine(matches);
 }
