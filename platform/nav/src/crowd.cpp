@@ -124,7 +124,8 @@ Crowd::Crowd(std::shared_ptr<NavMesh> mesh, const CrowdSettings& settings,
       settings_(settings),
       logger_(std::move(logger)),
       crowd_(std::move(crowd)),
-      followerSteering_(std::make_unique<detail::FollowerSteering>(mesh_->query())),
+      followerSteering_(
+          std::make_unique<detail::FollowerSteering>(mesh_->query(), settings_.searchExtents)),
       space_(std::make_unique<detail::FollowerSpace>()) {
     const glm::vec3 low = mesh_->boundsMin();
     const glm::vec3 high = mesh_->boundsMax();
@@ -344,6 +345,7 @@ NavStatus Crowd::setDestination(AgentId id, glm::vec3 target) {
     Slot* slot = find(id);
     if (slot == nullptr) return NavStatus::invalidAgent;
     if (!isOnMesh(id)) return NavStatus::agentNotOnMesh;
+    if (nudgeFollowerTarget(*slot, target)) return NavStatus::ok;
     // A destination that moves a little each time mostly stays over the polygon it was on.
     const NearestPoint ground =
         slot->hasDestination
@@ -354,6 +356,17 @@ NavStatus Crowd::setDestination(AgentId id, glm::vec3 target) {
     slot->destination = ground.point;
     slot->destinationPolygon = static_cast<dtPolyRef>(ground.polygon);
     return requestTarget(*slot);
+}
+
+// A follower walking straight takes a destination near its last one without a search; it keeps
+// the height of the last one found.
+bool Crowd::nudgeFollowerTarget(Slot& slot, glm::vec3 target) {
+    detail::Follower* follower = slot.light();
+    if (follower == nullptr || !slot.hasDestination) return false;
+    const glm::vec3 point{target.x, slot.destination.y, target.z};
+    if (!followerSteering_->nudgeTarget(*follower, point)) return false;
+    slot.destination = point;
+    return true;
 }
 
 NavStatus Crowd::resetPath(AgentId id) {
@@ -643,6 +656,12 @@ void Crowd::stepFollowers(float dt) {
 void Crowd::fallBack(Slot& slot) {
     slot.position = slot.follower->position;
     if (!placeInDetour(slot)) return;
+    // The destination may have been moved without a search while the follower walked straight.
+    if (const NearestPoint ground = mesh_->nearestPoint(slot.destination, settings_.searchExtents);
+        ground.status == NavStatus::ok) {
+        slot.destination = ground.point;
+        slot.destinationPolygon = static_cast<dtPolyRef>(ground.polygon);
+    }
     ++fallbacks_;
     slot.fallbackFor = kFallbackTime;
     if (slot.hasDestination) requestTarget(slot);

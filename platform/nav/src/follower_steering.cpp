@@ -160,6 +160,7 @@ void FollowerSteering::setTarget(Follower& follower, glm::vec3 point, dtPolyRef 
     follower.hasTarget = true;
     follower.target = point;
     follower.targetPolygon = polygon;
+    follower.targetNudged = false;
     if (!near) {
         follower.way = Follower::Way::unplanned;
         return;
@@ -171,6 +172,29 @@ void FollowerSteering::setTarget(Follower& follower, glm::vec3 point, dtPolyRef 
     if (!corridor.moveTargetPosition(&point.x, mutableQuery(), &filter_) ||
         corridor.getLastPoly() != polygon)
         follower.way = Follower::Way::unplanned;
+}
+
+bool FollowerSteering::nudgeTarget(Follower& follower, glm::vec3 point) const {
+    if (!follower.hasTarget || follower.way != Follower::Way::straight ||
+        flatDistance(point, follower.plannedFor) > kReplanDistance)
+        return false;
+    follower.target = point;
+    follower.targetNudged = true;
+    return true;
+}
+
+// A destination moved without a search is put on the surface before a way is planned to it.
+void FollowerSteering::findTargetSurface(Follower& follower) const {
+    if (!follower.targetNudged) return;
+    follower.targetNudged = false;
+    dtPolyRef polygon = 0;
+    glm::vec3 onSurface{0.0f};
+    if (dtStatusSucceed(query_.findNearestPoly(&follower.target.x, &searchExtents_.x, &filter_,
+                                               &polygon, &onSurface.x)) &&
+        polygon != 0) {
+        follower.target = onSurface;
+        follower.targetPolygon = polygon;
+    }
 }
 
 void FollowerSteering::clearTarget(Follower& follower) const {
@@ -197,6 +221,7 @@ bool FollowerSteering::lineIsClear(const Follower& follower) const {
 }
 
 bool FollowerSteering::planCorridor(Follower& follower) const {
+    findTargetSurface(follower);
     dtPolyRef path[kMaxPath];
     int count = 0;
     const dtStatus status =
@@ -220,6 +245,7 @@ bool FollowerSteering::planCorridor(Follower& follower) const {
 }
 
 void FollowerSteering::plan(Follower& follower) const {
+    findTargetSurface(follower);
     follower.plannedFor = follower.target;
     follower.closest = flatDistance(follower.position, follower.target);
     follower.stalledFor = 0.0f;
@@ -294,7 +320,17 @@ void FollowerSteering::moveOnSurface(Follower& follower, glm::vec3 to) const {
         follower.polygon = corridor.getFirstPoly();
         return;
     }
+    // Most steps end on the polygon they began on; on a level one that needs no search.
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
     glm::vec3 reached{0.0f};
+    const dtNavMesh* mesh = query_.getAttachedNavMesh();
+    if (mesh != nullptr &&
+        dtStatusSucceed(mesh->getTileAndPolyByRef(follower.polygon, &tile, &poly)) &&
+        overLevelPolygon(*tile, *poly, to, reached)) {
+        follower.position = reached;
+        return;
+    }
     dtPolyRef visited[kMaxVisited];
     int count = 0;
     if (dtStatusFailed(query_.moveAlongSurface(follower.polygon, &follower.position.x, &to.x,

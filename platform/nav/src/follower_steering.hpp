@@ -41,6 +41,7 @@ struct Follower {
     bool hasTarget = false;
     glm::vec3 target{0.0f};
     dtPolyRef targetPolygon = 0;
+    bool targetNudged = false;  // moved without a search since `targetPolygon` was found
     Way way = Way::unplanned;
     glm::vec3 plannedFor{0.0f};  // the target the way was chosen for
     float recheckIn = 0.0f;      // on a corridor: seconds until the straight line is tried again
@@ -93,11 +94,17 @@ struct FollowerSpace {
 // for a mutable query object out of habit.
 class FollowerSteering {
   public:
-    explicit FollowerSteering(const dtNavMeshQuery& query) : query_(query) {}
+    // `searchExtents`: half the box searched for the surface under a destination.
+    FollowerSteering(const dtNavMeshQuery& query, glm::vec3 searchExtents)
+        : query_(query), searchExtents_(searchExtents) {}
 
     // A new destination on the mesh; the way is kept while it stays near the old one.
     void setTarget(Follower& follower, glm::vec3 point, dtPolyRef polygon) const;
     void clearTarget(Follower& follower) const;
+    // Walking straight, a destination near the one the way was chosen for is taken as it is:
+    // it needs no search of the mesh (the straight walk stays on the surface by itself, and a
+    // stall plans the way anew). False, with nothing changed, otherwise.
+    bool nudgeTarget(Follower& follower, glm::vec3 point) const;
     // Puts the follower, at rest, at `point` on `polygon` (0 takes it off the mesh).
     void place(Follower& follower, glm::vec3 point, dtPolyRef polygon) const;
 
@@ -135,7 +142,10 @@ class FollowerSteering {
     glm::vec3 separate(const Follower& follower, glm::vec3 desired,
                        const FollowerLimits& limits) const;
 
+    void findTargetSurface(Follower& follower) const;
+
     const dtNavMeshQuery& query_;
+    glm::vec3 searchExtents_;
     dtQueryFilter filter_;
 };
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 
 #include <cmath>
 #include <limits>
+
+#include <glm/vec3.hpp>
 
 namespace nav::detail {
 
@@ -21,6 +24,19 @@ inline float levelHeight(const dtMeshTile& tile, const dtPoly& poly) {
     for (int k = 1; k < poly.vertCount; ++k)
         if (std::abs(tile.verts[3 * poly.verts[k] + 1] - height) > kLevel) return notLevel;
     return height;
+}
+
+// A point over a level polygon lies on it at the polygon's height: true, with that point.
+inline bool overLevelPolygon(const dtMeshTile& tile, const dtPoly& poly, glm::vec3 point,
+                             glm::vec3& onIt) {
+    const float height = levelHeight(tile, poly);
+    if (std::isnan(height)) return false;
+    float corners[3 * DT_VERTS_PER_POLYGON];
+    for (int k = 0; k < poly.vertCount; ++k)
+        dtVcopy(&corners[3 * k], &tile.verts[3 * poly.verts[k]]);
+    if (!dtPointInPolygon(&point.x, corners, poly.vertCount)) return false;
+    onIt = {point.x, height, point.z};
+    return true;
 }
 
 }  // namespace nav::detail

@@ -1,6 +1,5 @@
 #include "nav/nav_mesh.hpp"
 
-#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
@@ -36,19 +35,6 @@ float* data(glm::vec3& v) {
 bool withinHeight(glm::vec3 offset, glm::vec3 halfExtents) {
     constexpr float kSlack = 0.5f;  // polygon bounds are coarse in height too
     return std::abs(offset.y) <= halfExtents.y + kSlack;
-}
-
-// A point over a level polygon lies on it at the polygon's height.
-bool overLevelPolygon(const dtMeshTile& tile, const dtPoly& poly, glm::vec3 point,
-                      glm::vec3& onIt) {
-    const float height = detail::levelHeight(tile, poly);
-    if (std::isnan(height)) return false;
-    float corners[3 * DT_VERTS_PER_POLYGON];
-    for (int k = 0; k < poly.vertCount; ++k)
-        dtVcopy(&corners[3 * k], &tile.verts[3 * poly.verts[k]]);
-    if (!dtPointInPolygon(data(point), corners, poly.vertCount)) return false;
-    onIt = {point.x, height, point.z};
-    return true;
 }
 
 }  // namespace
@@ -137,7 +123,7 @@ NearestPoint NavMesh::nearestPointFrom(std::uint64_t polygon, glm::vec3 point,
     if (ref == 0 || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)))
         return nearestPoint(point, searchExtents);
     NearestPoint result;
-    if (overLevelPolygon(*tile, *poly, point, result.point) &&
+    if (detail::overLevelPolygon(*tile, *poly, point, result.point) &&
         std::abs(point.y - result.point.y) <= tile->header->walkableClimb &&
         withinHeight(result.point - point, searchExtents)) {
         result.status = NavStatus::ok;

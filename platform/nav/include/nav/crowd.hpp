@@ -179,6 +179,7 @@ class Crowd {
     float visibleDistanceToEnd(const Slot& slot) const;
     NavStatus requestTarget(Slot& slot);
     bool slideTarget(Slot& slot, const NearestPoint& ground);
+    bool nudgeFollowerTarget(Slot& slot, glm::vec3 target);
 
     std::shared_ptr<NavMesh> mesh_;
     CrowdSettings settings_;
