@@ -592,18 +592,15 @@ void Crowd::fillGrid() {
 // position, which its corridor takes over the surface in the next step.
 void Crowd::resolveFollowerOverlaps() {
     std::vector<detail::Body>& bodies = space_->bodies;
-    std::vector<std::uint32_t>& movers = space_->movers;
     bodies.assign(slots_.size(), detail::Body{});
-    movers.clear();
     for (std::size_t k = 0; k < slots_.size(); ++k) {
         const Slot& slot = slots_[k];
         if (!slot.live || !steered(slot)) continue;
         const detail::Follower* follower = slot.light();
         const glm::vec3 at = follower != nullptr ? follower->next : positionOf(slot);
         bodies[k] = {{at.x, at.z}, slot.params.radius, follower, true};
-        if (follower != nullptr) movers.push_back(static_cast<std::uint32_t>(k));
     }
-    detail::resolveOverlaps(bodies, movers, space_->pushes, space_->counts);
+    detail::resolveOverlaps(bodies, space_->pushes, space_->counts);
     for (std::size_t k = 0; k < slots_.size(); ++k) {
         const Slot& slot = slots_[k];
         if (slot.detourIndex < 0) continue;

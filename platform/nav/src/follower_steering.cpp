@@ -63,26 +63,15 @@ glm::vec3 limitChange(glm::vec3 velocity, glm::vec3 desired, float maxChange) {
 
 }  // namespace
 
-namespace {
-
-// Takes a body's averaged push, and clears it for the next iteration; a second call does nothing.
-void applyPush(Body& body, glm::vec2& push, float& count) {
-    if (count == 0.0f) return;
-    body.position += push / count;
-    push = glm::vec2(0.0f);
-    count = 0.0f;
-}
-
-}  // namespace
-
-void resolveOverlaps(std::vector<Body>& bodies, const std::vector<std::uint32_t>& movers,
-                     std::vector<glm::vec2>& pushes, std::vector<float>& counts) {
+void resolveOverlaps(std::vector<Body>& bodies, std::vector<glm::vec2>& pushes,
+                     std::vector<float>& counts) {
     constexpr int kIterations = 4;  // as Detour's crowd
-    pushes.assign(bodies.size(), glm::vec2(0.0f));
-    counts.assign(bodies.size(), 0.0f);
     for (int iteration = 0; iteration < kIterations; ++iteration) {
-        for (const std::uint32_t self : movers) {
+        pushes.assign(bodies.size(), glm::vec2(0.0f));
+        counts.assign(bodies.size(), 0.0f);
+        for (std::uint32_t self = 0; self < bodies.size(); ++self) {
             const Body& body = bodies[self];
+            if (body.follower == nullptr) continue;
             for (int k = 0; k < body.follower->neighbourCount; ++k) {
                 const std::uint32_t slot = body.follower->neighbours[static_cast<std::size_t>(k)];
                 const Body& other = bodies[slot];
@@ -105,14 +94,8 @@ void resolveOverlaps(std::vector<Body>& bodies, const std::vector<std::uint32_t>
                 }
             }
         }
-        for (const std::uint32_t self : movers) {
-            applyPush(bodies[self], pushes[self], counts[self]);
-            const Follower& follower = *bodies[self].follower;
-            for (int k = 0; k < follower.neighbourCount; ++k) {
-                const std::uint32_t slot = follower.neighbours[static_cast<std::size_t>(k)];
-                applyPush(bodies[slot], pushes[slot], counts[slot]);
-            }
-        }
+        for (std::size_t k = 0; k < bodies.size(); ++k)
+            if (counts[k] > 0.0f) bodies[k].position += pushes[k] / counts[k];
     }
 }
 

@@ -78,15 +78,14 @@ struct Body {
 // Detour's collision resolution, where followers take part: each follower is pushed out of the
 // neighbours it overlaps by part of the penetration, and a Detour agent it overlaps is pushed
 // the other way, as Detour's crowd pushes both; each body's pushes are averaged, a few times
-// over. `movers` lists the followers' slots; `pushes` and `counts` are scratch space.
-void resolveOverlaps(std::vector<Body>& bodies, const std::vector<std::uint32_t>& movers,
-                     std::vector<glm::vec2>& pushes, std::vector<float>& counts);
+// over. `pushes` and `counts` are scratch space.
+void resolveOverlaps(std::vector<Body>& bodies, std::vector<glm::vec2>& pushes,
+                     std::vector<float>& counts);
 
 // What the followers of one crowd share in a step, kept from step to step.
 struct FollowerSpace {
     NeighbourGrid grid;
     std::vector<Body> bodies;
-    std::vector<std::uint32_t> movers;
     std::vector<glm::vec2> pushes;
     std::vector<float> counts;
 };
