@@ -238,6 +238,8 @@ void BM_ClassicWholeMatch(benchmark::State& state) {
         const double seconds = (threadMicros() - begun) * 1e-6;
         state.counters["realtime_x"] = static_cast<double>(frames) * MatchLab::kFrame / seconds;
         state.counters["over"] = over ? 1.0 : 0.0;
+        if (const nav::Crowd* crowd = GroupShape::crowdOf(m.solo))
+            state.counters["follower_fallbacks"] = crowd->followerFallbacks();
     }
 }
 BENCHMARK(BM_ClassicWholeMatch)->Unit(benchmark::kMillisecond)->Iterations(1);

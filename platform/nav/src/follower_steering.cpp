@@ -1,13 +1,13 @@
 #include "follower_steering.hpp"
 
-#include "level_polygon.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
+
+#include "level_polygon.hpp"
 
 namespace nav::detail {
 

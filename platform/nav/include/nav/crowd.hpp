@@ -89,10 +89,11 @@ struct CrowdResult {
 // a call with an id that is gone does nothing and answers invalidAgent (queries answer zero
 // or false). Main thread only.
 //
-// An agent is enabled when added. A disabled agent leaves Detour's crowd (it costs nothing
-// per update), keeps its position and parameters, and loses its destination; enabling it
-// again puts it back on the mesh at that position. An agent added or enabled where no mesh
-// is near stays in the crowd but is not on the mesh until warped onto it.
+// An agent is enabled when added, steered as its parameters' `steering` says. A disabled agent
+// leaves the steering (it costs nothing per update), keeps its position and parameters, and
+// loses its destination; enabling it again puts it back on the mesh at that position. An agent
+// added or enabled where no mesh is near stays in the crowd but is not on the mesh until warped
+// onto it.
 class Crowd {
   public:
     static CrowdResult create(std::shared_ptr<NavMesh> mesh, const CrowdSettings& settings,
