@@ -14,11 +14,9 @@
 namespace nav {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kStep = 1.0f / 60.0f;  // the game's frame
 
-float horizontalDistance(glm::vec3 a, glm::vec3 b) {
-    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
-}
+using testing::horizontalDistance;
 
 AgentParams follower(float radius = 0.4f) {
     AgentParams params;
@@ -49,8 +47,8 @@ class FollowerTest : public ::testing::Test {
 
     // Steps the crowd, checking after each step that every agent stands on the mesh surface.
     void run(float seconds, const std::vector<AgentId>& watched) {
-        for (float t = 0.0f; t < seconds; t += kFrame) {
-            crowd->update(kFrame);
+        for (float t = 0.0f; t < seconds; t += kStep) {
+            crowd->update(kStep);
             for (const AgentId agent : watched) expectOnSurface(agent);
             if (::testing::Test::HasFailure()) return;
         }
@@ -84,7 +82,7 @@ TEST_F(FollowerTest, ReachesItsDestinationStraightOrRoundABlock) {
         SCOPED_TRACE(walk.from.x);
         const AgentId agent = add(walk.from, follower());
         ASSERT_EQ(crowd->setDestination(agent, walk.to), NavStatus::ok);
-        crowd->update(kFrame);
+        crowd->update(kStep);
         EXPECT_GT(crowd->remainingDistance(agent), walk.shortestWay - 0.2f);
         EXPECT_EQ(crowd->detourAgentCount(), 0);
 
@@ -103,10 +101,10 @@ TEST_F(FollowerTest, ReachesItsDestinationStraightOrRoundABlock) {
 TEST_F(FollowerTest, FollowsAMovingDestinationRoundABlock) {
     const AgentId agent = add({-6.0f, 0.0f, -1.0f}, follower());
     glm::vec3 slot{-4.0f, 0.0f, 0.0f};
-    for (float t = 0.0f; t < 4.0f; t += kFrame) {
-        slot.x = std::min(6.0f, slot.x + 3.0f * kFrame);
+    for (float t = 0.0f; t < 4.0f; t += kStep) {
+        slot.x = std::min(6.0f, slot.x + 3.0f * kStep);
         crowd->setDestination(agent, slot);
-        crowd->update(kFrame);
+        crowd->update(kStep);
         expectOnSurface(agent);
     }
     run(2.0f, {agent});
@@ -179,8 +177,8 @@ TEST(FollowerBlockedTest, FallsBackToDetourAndReturns) {
     ASSERT_EQ(crowd->setDestination(agent, {4.0f, 0.0f, 0.0f}), NavStatus::ok);
     int mostInDetour = 0;
     float farthestEast = -20.0f;
-    for (float t = 0.0f; t < 5.0f; t += kFrame) {
-        crowd->update(kFrame);
+    for (float t = 0.0f; t < 5.0f; t += kStep) {
+        crowd->update(kStep);
         mostInDetour = std::max(mostInDetour, crowd->detourAgentCount());
         farthestEast = std::max(farthestEast, crowd->position(agent).x);
     }
@@ -189,8 +187,8 @@ TEST(FollowerBlockedTest, FallsBackToDetourAndReturns) {
     EXPECT_LT(farthestEast, -0.9f);
     // Out of Detour's crowd again once its time there is over, still after its destination.
     bool backAsFollower = false;
-    for (float t = 0.0f; t < 2.5f && !backAsFollower; t += kFrame) {
-        crowd->update(kFrame);
+    for (float t = 0.0f; t < 2.5f && !backAsFollower; t += kStep) {
+        crowd->update(kStep);
         backAsFollower = crowd->detourAgentCount() == 0;
     }
     EXPECT_TRUE(backAsFollower);
