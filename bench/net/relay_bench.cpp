@@ -40,11 +40,13 @@
 #include "net/client.hpp"
 #include "net/enet_transport.hpp"
 #include "net/server.hpp"
+#include "wire_census.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using net::ViewId;
+using Census = net::enet::WireCensus;
 
 constexpr ViewId kRegistryView = 1;
 constexpr int kMembersPerRoom = 4;
@@ -84,6 +86,34 @@ double cpuSeconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Census::Figures minus(const Census::Figures& later, const Census::Figures& earlier) {
+    Census::Figures d = later;
+    for (std::size_t i = 0; i < Census::kKinds; ++i) d.datagrams[i] -= earlier.datagrams[i];
+    d.commands -= earlier.commands;
+    d.acknowledgements -= earlier.acknowledgements;
+    d.acknowledgementsRiding -= earlier.acknowledgementsRiding;
+    d.reliableMessages -= earlier.reliableMessages;
+    d.unreliableMessages -= earlier.unreliableMessages;
+    d.malformed -= earlier.malformed;
+    return d;
+}
+
+// One line of datagrams per client per second, by kind, and the acknowledgements among them.
+void printCensus(const char* direction, const Census::Figures& f, double clientSeconds) {
+    std::printf("  datagrams %s per client per second: %.2f =", direction,
+                static_cast<double>(f.total()) / clientSeconds);
+    for (std::size_t i = 0; i < Census::kKinds; ++i) {
+        std::printf(
+            " %s %.2f%s", std::string(Census::kindName(static_cast<Census::Kind>(i))).c_str(),
+            static_cast<double>(f.datagrams[i]) / clientSeconds, i + 1 < Census::kKinds ? "," : "");
+    }
+    std::printf("; acks %.2f (%.2f riding), reliable msgs %.2f%s\n",
+                static_cast<double>(f.acknowledgements) / clientSeconds,
+                static_cast<double>(f.acknowledgementsRiding) / clientSeconds,
+                static_cast<double>(f.reliableMessages) / clientSeconds,
+                f.malformed > 0 ? ", some unreadable" : "");
 }
 
 // The measured span, in microseconds since the benchmark began; set by the main thread,
@@ -238,6 +268,7 @@ class ServerThread {
         net::ServerStats server;
         net::TrafficStats transport;
         double cpu = 0;
+        Census::Figures sent;  // the server's datagrams, by what they carry
         Clock::time_point at;
         std::vector<std::int32_t> stepUs;  // durations of the steps since the last sample
     };
@@ -247,6 +278,7 @@ class ServerThread {
         : transport_(transport), server_(transport, config, net::ServerDependencies{log, &clock_}) {
         thread_ = std::jthread([this, cpu](std::stop_token stop) {
             pinThisThread(cpu, false);
+            const Census::Scope counting(census_);
             loop(stop);
         });
     }
@@ -270,9 +302,9 @@ class ServerThread {
             {
                 std::lock_guard lock(mutex_);
                 if (wanted_) {
-                    sample_ = {server_.stats(), transport_.stats(),
-                               cpuSeconds(CLOCK_THREAD_CPUTIME_ID), Clock::now(),
-                               std::move(steps_)};
+                    sample_ = {
+                        server_.stats(),   transport_.stats(), cpuSeconds(CLOCK_THREAD_CPUTIME_ID),
+                        census_.figures(), Clock::now(),       std::move(steps_)};
                     steps_.clear();
                     wanted_ = false;
                     ready_.notify_all();
@@ -286,6 +318,7 @@ class ServerThread {
     }
 
     net::SteadyClock clock_;
+    Census census_;
     net::ServerTransport& transport_;
     net::Server server_;
     std::mutex mutex_;
@@ -335,6 +368,7 @@ class ClientThread {
     double wireBytes = 0;
     double datagrams = 0;
     double measuredSeconds = 0;
+    Census::Figures sent;              // the clients' datagrams in the window, by what they carry
     std::vector<std::int32_t> loopUs;  // how long servicing every client took, in the window
 
   private:
@@ -388,12 +422,18 @@ class ClientThread {
         payloadBytes += sign * payload;
         wireBytes += sign * static_cast<double>(swarm_.wireBytesReceived());
         datagrams += sign * static_cast<double>(swarm_.datagramsReceived());
+        if (sign < 0) {
+            censusAtOpen_ = census_.figures();
+        } else {
+            sent = minus(census_.figures(), censusAtOpen_);
+        }
         measuredSeconds +=
             sign * std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
     }
 
     void loop() {
         pinThisThread(options_.serverCpu, true);
+        const Census::Scope counting(census_);
         Phase done = Phase::Connect;
         bool first = true;
         bool opened = false;
@@ -466,6 +506,8 @@ class ClientThread {
     std::vector<std::pair<Clock::time_point, std::size_t>> due_;
     std::size_t nextDue_ = 0;
     std::vector<Clock::time_point> nextBurst_;
+    Census census_;
+    Census::Figures censusAtOpen_;
     std::jthread thread_;  // last: runs on everything above
 };
 
@@ -657,8 +699,10 @@ int main(int argc, char** argv) {
     double datagrams = 0;
     double clientSeconds = 0;
     std::vector<std::int32_t> loopUs;
+    Census::Figures clientsSent;
     for (auto& t : threads) {
         t->join();
+        clientsSent.add(t->sent);
         tally.add(t->tally);
         payload += t->payloadBytes;
         wire += t->wireBytes;
@@ -682,6 +726,9 @@ int main(int argc, char** argv) {
     std::printf(
         "  received per client: %.0f B/s payload, %.0f B/s with headers, %.1f datagrams/s\n",
         payload / perClient, wire / perClient, datagrams / perClient);
+    printCensus("in (clients to server)", clientsSent, perClient);
+    printCensus("out (server to clients)", minus(after.sent, before.sent),
+                s * static_cast<double>(clients));
     std::printf(
         "  latency, write to handler: records p50 %.2f ms, p99 %.2f ms, max %.2f ms; "
         "RPCs p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "wire_census.hpp"
+
 namespace net::enet {
 
 namespace {
@@ -41,6 +43,7 @@ int sendNow(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buf
     // ENetBuffer is laid out as an iovec on this platform, which ENet itself relies on.
     auto* pieces = reinterpret_cast<iovec*>(const_cast<ENetBuffer*>(buffers));
     const msghdr header = headerFor(address != nullptr ? &to : nullptr, pieces, bufferCount);
+    if (WireCensus* census = WireCensus::open()) census->count({buffers, bufferCount});
     const ssize_t sent = sendmsg(socket, &header, MSG_NOSIGNAL);
     if (sent >= 0) return static_cast<int>(sent);
     return wouldBlock(errno) ? 0 : -1;
@@ -93,6 +96,10 @@ std::size_t SendBatch::sendRun(std::size_t first) {
         Held& held = held_[first + i];
         pieces_[i] = {bytes_.data() + held.offset, held.length};
         messages_[i].msg_hdr = headerFor(held.addressed ? &held.to : nullptr, &pieces_[i], 1);
+    }
+    if (WireCensus* census = WireCensus::open()) {
+        for (std::size_t i = 0; i < count; ++i)
+            census->count({bytes_.data() + held_[first + i].offset, held_[first + i].length});
     }
     std::size_t done = 0;
     while (done < count) {
