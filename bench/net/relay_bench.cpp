@@ -63,6 +63,8 @@ struct BenchOptions {
     int serverCpu = -1;
     bool phased = true;
     double holdMs = 3.0;
+    bool rpcsOnTick = true;
+    int ackWaitMs = static_cast<int>(net::EnetLimits{}.ackWaitMs);
     int hosts = 0;  // ENet hosts the server shares its port among; 0: as few as hold the clients //
                     // the one core the server thread runs on; -1: wherever
 };
@@ -342,7 +344,8 @@ class ClientThread {
         : tally(window),
           options_(options),
           firstClient_(firstClient),
-          swarm_(static_cast<std::size_t>(clientCount), "127.0.0.1", port),
+          swarm_(static_cast<std::size_t>(clientCount), "127.0.0.1", port,
+                 static_cast<std::uint32_t>(options.ackWaitMs)),
           window_(window),
           phase_(phase),
           random_(static_cast<std::uint32_t>(firstClient + 1)) {
@@ -558,6 +561,12 @@ bool parse(int argc, char** argv, BenchOptions& o) {
     app.add_flag("!--unphased", o.phased,
                  "Rooms keep no cadence: members tick on phases of their own, records leave "
                  "the server at the next step");
+    app.add_flag("!--rpcs-at-once", o.rpcsOnTick,
+                 "RPCs leave the server at once instead of with their room's next tick");
+    app.add_option("--ack-wait-ms", o.ackWaitMs,
+                   "Milliseconds an acknowledgement waits at most to ride the next datagram to "
+                   "its peer, both ways (0: ENet's own, at once)")
+        ->check(CLI::Range(0, 1000));
     app.add_option("--hold-ms", o.holdMs,
                    "Milliseconds a room's records wait at most for the rest of its tick")
         ->check(CLI::Range(0.0, 50.0));
@@ -588,7 +597,8 @@ std::string modeName(const BenchOptions& o) {
     if (o.plain) return "plain forwarding";
     if (!o.phased) return "coalesced, unphased";
     return "coalesced, rooms phased, records held up to " + std::to_string(o.holdMs).substr(0, 4) +
-           " ms";
+           " ms" + (o.rpcsOnTick ? ", RPCs on the room's tick" : ", RPCs at once") +
+           ", acknowledgements wait up to " + std::to_string(o.ackWaitMs) + " ms";
 }
 
 double maxMs(const std::vector<std::int32_t>& samples) {
@@ -611,6 +621,7 @@ int main(int argc, char** argv) {
     config.limits.maxPeersPerAddress = 0;  // every client comes from loopback
     config.tick = std::chrono::milliseconds(options.tickMs);
     config.coalesce = !options.plain;
+    config.rpcsOnTick = options.rpcsOnTick;
     config.streamPeriod = options.phased ? std::chrono::duration_cast<net::Duration>(
                                                std::chrono::duration<double>(1.0 / options.rate))
                                          : net::Duration{0};
@@ -619,6 +630,7 @@ int main(int argc, char** argv) {
     net::EnetServerOptions transportOptions;
     transportOptions.maxPeers = net::peerTableFor(config.limits.maxClients);
     transportOptions.hosts = static_cast<std::size_t>(options.hosts);
+    transportOptions.limits.ackWaitMs = static_cast<std::uint32_t>(options.ackWaitMs);
     auto transport = net::EnetServerTransport::create(transportOptions, log);
     if (!transport) {
         std::fprintf(stderr, "relay bench: no server socket\n");

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ack_merge.hpp"
 #include "wire_census.hpp"
 
 namespace net::enet {
@@ -126,15 +127,23 @@ std::size_t SendBatch::sendRun(std::size_t first) {
     return end;
 }
 
+int sendDatagram(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers,
+                 std::size_t bufferCount) {
+    if (SendBatch* batch = SendBatch::open())
+        return batch->hold(socket, address, buffers, bufferCount);
+    return sendNow(socket, address, buffers, bufferCount);
+}
+
 }  // namespace net::enet
 
-// ENet's socket send, taken over so that a batch open on the calling thread can hold the
-// datagram; without one it is sent at once, as ENet would. ENet calls it through its
+// ENet's socket send, taken over so that an acknowledgement merge open on the calling thread
+// can hold or merge the datagram and a batch open on it can hold it; without either it is sent
+// at once, as ENet would. ENet calls it through its
 // library's symbol table, so this definition (exported from the program, see CMakeLists.txt)
 // is the one it reaches.
 extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress* address,
                                 const ENetBuffer* buffers, size_t bufferCount) {
-    if (net::enet::SendBatch* batch = net::enet::SendBatch::open())
-        return batch->hold(socket, address, buffers, bufferCount);
-    return net::enet::sendNow(socket, address, buffers, bufferCount);
+    if (net::enet::AckMerge* merge = net::enet::AckMerge::open())
+        return merge->send(socket, address, buffers, bufferCount, &net::enet::sendDatagram);
+    return net::enet::sendDatagram(socket, address, buffers, bufferCount);
 }
