@@ -136,12 +136,13 @@ void TriggerGrid::meet(const Entry& e, const Entry& f, std::vector<ObjectPair>& 
     if (overlap(e.member, f.member)) emit(e.member, f.member, out);
 }
 
-// A large member meets every sensor, and a large sensor every member; two large ones meet
-// once, from the later one.
+// A large member (a fighter's touch volume, say) meets every sensor its groups allow, and a
+// large sensor every member; two large ones meet once, from the later one.
 void TriggerGrid::pairsOfLarge(std::uint32_t large, std::vector<ObjectPair>& out) const {
+    const ContactGroups& groups = members_[large].tag->groups;
     const auto meet = [&](std::uint32_t i) {
         if (i == large || (spans_[i].cells() > kMostCells && i < large)) return;
-        if (overlap(large, i)) emit(large, i, out);
+        if (groups.allow(members_[i].tag->groups) && overlap(large, i)) emit(large, i, out);
     };
     if (!members_[large].sensor) {
         for (const std::uint32_t sensor : sensors_) meet(sensor);

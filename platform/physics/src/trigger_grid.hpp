@@ -21,11 +21,12 @@ namespace physics {
 // that one alone and stays out of the columns.
 class TriggerGrid {
   public:
-    // Columns this wide (and deep): a minion's sphere spans one to four, a fighter's touch
-    // volume a few more; narrower ones hold the large volumes in many more columns.
-    static constexpr float kCellSize = 2.0f;
-    // A member spanning more columns than this is tested against every sensor instead.
-    static constexpr int kMostCells = 256;
+    // Columns this wide (and deep): a minion's sphere spans one to four, so that a crowd's
+    // columns hold few each.
+    static constexpr float kCellSize = 1.0f;
+    // A member spanning more columns than this (a fighter's touch volume) is tested against
+    // every sensor instead: in the columns it would meet everything near it many times over.
+    static constexpr int kMostCells = 9;
 
     // `sensor`: found here only. The tag records the member's place, for removal.
     void add(const btCollisionObject& object, ObjectTag& tag, bool sensor);
