@@ -94,6 +94,15 @@ std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out)
                    "datagram; 0: off")
         ->check(CLI::Range(0, 1000))
         ->capture_default_str();
+    bool rpcsAtOnce = !out.config.rpcsOnTick;
+    app.add_flag("--rpcs-at-once", rpcsAtOnce,
+                 "RPCs leave at once instead of with their room's next tick (a datagram of "
+                 "their own to each member)");
+    app.add_option("--ack-wait-ms", out.ackWaitMs,
+                   "Milliseconds an acknowledgement waits at most to ride the next datagram to "
+                   "its client; 0: ENet's own, at once")
+        ->check(CLI::Range(0, 1000))
+        ->capture_default_str();
     int tickMs = 2;
     app.add_option("--tick-ms", tickMs, "Milliseconds between server steps")
         ->check(CLI::Range(1, 100))
@@ -120,6 +129,7 @@ std::optional<int> parseServerOptions(int argc, char** argv, ServerOptions& out)
         return app.exit(e);
     }
     out.config.tick = std::chrono::milliseconds(tickMs);
+    out.config.rpcsOnTick = !rpcsAtOnce;
     out.config.streamPeriod = std::chrono::milliseconds(streamPhaseMs);
     out.config.statsInterval = std::chrono::seconds(out.statsSeconds);
     return std::nullopt;
@@ -132,5 +142,6 @@ net::EnetServerOptions transportOptions(const ServerOptions& options) {
     t.maxPeers = net::peerTableFor(options.config.limits.maxClients);
     t.maxPeersPerAddress = net::peersPerAddressFor(options.config.limits.maxPeersPerAddress);
     t.hosts = options.hosts;
+    t.limits.ackWaitMs = options.ackWaitMs;
     return t;
 }

@@ -13,6 +13,8 @@ struct ServerOptions {
     std::uint16_t port = 27777;
     net::ServerConfig config;
     std::size_t hosts = 0;  // ENet hosts sharing the port; 0: as few as hold the clients
+    // How long a datagram of acknowledgements alone waits to ride the next one to its peer.
+    std::uint32_t ackWaitMs = net::EnetLimits{}.ackWaitMs;
     std::string logLevel = "info";
     int statsSeconds = 60;                                            // 0: no traffic lines
     double runSeconds = 0.0;                                          // 0: until SIGINT or SIGTERM

@@ -1,8 +1,10 @@
 #include "enet_swarm.hpp"
 
+#include <optional>
 #include <variant>
 
 #include "net/enet_transport.hpp"
+#include "send_batch.hpp"
 
 namespace bench {
 
@@ -89,7 +91,9 @@ class EnetSwarm::Connection final : public net::ClientTransport {
     net::TrafficStats stats_;
 };
 
-EnetSwarm::EnetSwarm(std::size_t maxConnections, std::string host, std::uint16_t port) {
+EnetSwarm::EnetSwarm(std::size_t maxConnections, std::string host, std::uint16_t port,
+                     std::uint32_t ackWaitMs)
+    : acks_(std::chrono::milliseconds(ackWaitMs)), merging_(ackWaitMs > 0) {
     if (enet_initialize() != 0) return;
     if (enet_address_set_host_ip(&server_, host.c_str()) != 0) return;
     server_.port = port;
@@ -128,13 +132,16 @@ net::Result<std::unique_ptr<net::ClientTransport>> EnetSwarm::open(std::string_v
 
 void EnetSwarm::service() {
     ENetEvent event;
-    auto route = [](const ENetEvent& e) {
+    const std::optional<net::enet::AckMerge::Scope> merging =
+        merging_ ? std::optional<net::enet::AckMerge::Scope>(std::in_place, acks_) : std::nullopt;
+    auto route = [this](const ENetEvent& e) {
         auto* connection = static_cast<Connection*>(e.peer->data);
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 if (connection) connection->push(Connected{});
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
+                acks_.releaseAll(&net::enet::sendDatagram);
                 if (connection) {
                     connection->push(Disconnected{net::LinkLoss::ClosedByPeer});
                     connection->lost();
@@ -166,10 +173,14 @@ void EnetSwarm::service() {
 }
 
 void EnetSwarm::flush() {
-    for (ENetHost* h : hosts_) {
-        enet_host_flush(h);
-        harvest(h);
+    {
+        const std::optional<net::enet::AckMerge::Scope> merging =
+            merging_ ? std::optional<net::enet::AckMerge::Scope>(std::in_place, acks_)
+                     : std::nullopt;
+        for (ENetHost* h : hosts_) enet_host_flush(h);
     }
+    acks_.releaseDue(net::enet::AckMerge::Clock::now(), &net::enet::sendDatagram);
+    for (ENetHost* h : hosts_) harvest(h);
 }
 
 void EnetSwarm::harvest(ENetHost* host) {

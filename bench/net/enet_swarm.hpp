@@ -8,7 +8,9 @@
 
 #include <enet/enet.h>
 
+#include "ack_merge.hpp"
 #include "net/connector.hpp"
+#include "net/enet_transport.hpp"
 #include "net/transport.hpp"
 
 namespace bench {
@@ -23,8 +25,10 @@ class EnetSwarm final : public net::Connector {
   public:
     static constexpr std::size_t kConnectionsPerSocket = 32;
 
-    // The socket buffers are made large.
-    EnetSwarm(std::size_t maxConnections, std::string host, std::uint16_t port);
+    // The socket buffers are made large; acknowledgements wait `ackWaitMs` to ride, as the
+    // game's clients' do (EnetLimits::ackWaitMs; 0: they leave at once).
+    EnetSwarm(std::size_t maxConnections, std::string host, std::uint16_t port,
+              std::uint32_t ackWaitMs = net::EnetLimits{}.ackWaitMs);
     ~EnetSwarm() override;
     EnetSwarm(const EnetSwarm&) = delete;
     EnetSwarm& operator=(const EnetSwarm&) = delete;
@@ -56,6 +60,8 @@ class EnetSwarm final : public net::Connector {
     std::uint64_t wireReceived_ = 0;
     std::uint64_t wireSent_ = 0;
     std::uint64_t datagramsReceived_ = 0;
+    net::enet::AckMerge acks_;
+    bool merging_;
 };
 
 }  // namespace bench

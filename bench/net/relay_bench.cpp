@@ -40,11 +40,13 @@
 #include "net/client.hpp"
 #include "net/enet_transport.hpp"
 #include "net/server.hpp"
+#include "wire_census.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using net::ViewId;
+using Census = net::enet::WireCensus;
 
 constexpr ViewId kRegistryView = 1;
 constexpr int kMembersPerRoom = 4;
@@ -61,6 +63,8 @@ struct BenchOptions {
     int serverCpu = -1;
     bool phased = true;
     double holdMs = 3.0;
+    bool rpcsOnTick = true;
+    int ackWaitMs = static_cast<int>(net::EnetLimits{}.ackWaitMs);
     int hosts = 0;  // ENet hosts the server shares its port among; 0: as few as hold the clients //
                     // the one core the server thread runs on; -1: wherever
 };
@@ -84,6 +88,34 @@ double cpuSeconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Census::Figures minus(const Census::Figures& later, const Census::Figures& earlier) {
+    Census::Figures d = later;
+    for (std::size_t i = 0; i < Census::kKinds; ++i) d.datagrams[i] -= earlier.datagrams[i];
+    d.commands -= earlier.commands;
+    d.acknowledgements -= earlier.acknowledgements;
+    d.acknowledgementsRiding -= earlier.acknowledgementsRiding;
+    d.reliableMessages -= earlier.reliableMessages;
+    d.unreliableMessages -= earlier.unreliableMessages;
+    d.malformed -= earlier.malformed;
+    return d;
+}
+
+// One line of datagrams per client per second, by kind, and the acknowledgements among them.
+void printCensus(const char* direction, const Census::Figures& f, double clientSeconds) {
+    std::printf("  datagrams %s per client per second: %.2f =", direction,
+                static_cast<double>(f.total()) / clientSeconds);
+    for (std::size_t i = 0; i < Census::kKinds; ++i) {
+        std::printf(
+            " %s %.2f%s", std::string(Census::kindName(static_cast<Census::Kind>(i))).c_str(),
+            static_cast<double>(f.datagrams[i]) / clientSeconds, i + 1 < Census::kKinds ? "," : "");
+    }
+    std::printf("; acks %.2f (%.2f riding), reliable msgs %.2f%s\n",
+                static_cast<double>(f.acknowledgements) / clientSeconds,
+                static_cast<double>(f.acknowledgementsRiding) / clientSeconds,
+                static_cast<double>(f.reliableMessages) / clientSeconds,
+                f.malformed > 0 ? ", some unreadable" : "");
 }
 
 // The measured span, in microseconds since the benchmark began; set by the main thread,
@@ -238,6 +270,7 @@ class ServerThread {
         net::ServerStats server;
         net::TrafficStats transport;
         double cpu = 0;
+        Census::Figures sent;  // the server's datagrams, by what they carry
         Clock::time_point at;
         std::vector<std::int32_t> stepUs;  // durations of the steps since the last sample
     };
@@ -247,6 +280,7 @@ class ServerThread {
         : transport_(transport), server_(transport, config, net::ServerDependencies{log, &clock_}) {
         thread_ = std::jthread([this, cpu](std::stop_token stop) {
             pinThisThread(cpu, false);
+            const Census::Scope counting(census_);
             loop(stop);
         });
     }
@@ -270,9 +304,9 @@ class ServerThread {
             {
                 std::lock_guard lock(mutex_);
                 if (wanted_) {
-                    sample_ = {server_.stats(), transport_.stats(),
-                               cpuSeconds(CLOCK_THREAD_CPUTIME_ID), Clock::now(),
-                               std::move(steps_)};
+                    sample_ = {
+                        server_.stats(),   transport_.stats(), cpuSeconds(CLOCK_THREAD_CPUTIME_ID),
+                        census_.figures(), Clock::now(),       std::move(steps_)};
                     steps_.clear();
                     wanted_ = false;
                     ready_.notify_all();
@@ -286,6 +320,7 @@ class ServerThread {
     }
 
     net::SteadyClock clock_;
+    Census census_;
     net::ServerTransport& transport_;
     net::Server server_;
     std::mutex mutex_;
@@ -309,7 +344,8 @@ class ClientThread {
         : tally(window),
           options_(options),
           firstClient_(firstClient),
-          swarm_(static_cast<std::size_t>(clientCount), "127.0.0.1", port),
+          swarm_(static_cast<std::size_t>(clientCount), "127.0.0.1", port,
+                 static_cast<std::uint32_t>(options.ackWaitMs)),
           window_(window),
           phase_(phase),
           random_(static_cast<std::uint32_t>(firstClient + 1)) {
@@ -335,6 +371,7 @@ class ClientThread {
     double wireBytes = 0;
     double datagrams = 0;
     double measuredSeconds = 0;
+    Census::Figures sent;              // the clients' datagrams in the window, by what they carry
     std::vector<std::int32_t> loopUs;  // how long servicing every client took, in the window
 
   private:
@@ -388,12 +425,18 @@ class ClientThread {
         payloadBytes += sign * payload;
         wireBytes += sign * static_cast<double>(swarm_.wireBytesReceived());
         datagrams += sign * static_cast<double>(swarm_.datagramsReceived());
+        if (sign < 0) {
+            censusAtOpen_ = census_.figures();
+        } else {
+            sent = minus(census_.figures(), censusAtOpen_);
+        }
         measuredSeconds +=
             sign * std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
     }
 
     void loop() {
         pinThisThread(options_.serverCpu, true);
+        const Census::Scope counting(census_);
         Phase done = Phase::Connect;
         bool first = true;
         bool opened = false;
@@ -466,6 +509,8 @@ class ClientThread {
     std::vector<std::pair<Clock::time_point, std::size_t>> due_;
     std::size_t nextDue_ = 0;
     std::vector<Clock::time_point> nextBurst_;
+    Census census_;
+    Census::Figures censusAtOpen_;
     std::jthread thread_;  // last: runs on everything above
 };
 
@@ -516,6 +561,12 @@ bool parse(int argc, char** argv, BenchOptions& o) {
     app.add_flag("!--unphased", o.phased,
                  "Rooms keep no cadence: members tick on phases of their own, records leave "
                  "the server at the next step");
+    app.add_flag("!--rpcs-at-once", o.rpcsOnTick,
+                 "RPCs leave the server at once instead of with their room's next tick");
+    app.add_option("--ack-wait-ms", o.ackWaitMs,
+                   "Milliseconds an acknowledgement waits at most to ride the next datagram to "
+                   "its peer, both ways (0: ENet's own, at once)")
+        ->check(CLI::Range(0, 1000));
     app.add_option("--hold-ms", o.holdMs,
                    "Milliseconds a room's records wait at most for the rest of its tick")
         ->check(CLI::Range(0.0, 50.0));
@@ -546,7 +597,8 @@ std::string modeName(const BenchOptions& o) {
     if (o.plain) return "plain forwarding";
     if (!o.phased) return "coalesced, unphased";
     return "coalesced, rooms phased, records held up to " + std::to_string(o.holdMs).substr(0, 4) +
-           " ms";
+           " ms" + (o.rpcsOnTick ? ", RPCs on the room's tick" : ", RPCs at once") +
+           ", acknowledgements wait up to " + std::to_string(o.ackWaitMs) + " ms";
 }
 
 double maxMs(const std::vector<std::int32_t>& samples) {
@@ -569,6 +621,7 @@ int main(int argc, char** argv) {
     config.limits.maxPeersPerAddress = 0;  // every client comes from loopback
     config.tick = std::chrono::milliseconds(options.tickMs);
     config.coalesce = !options.plain;
+    config.rpcsOnTick = options.rpcsOnTick;
     config.streamPeriod = options.phased ? std::chrono::duration_cast<net::Duration>(
                                                std::chrono::duration<double>(1.0 / options.rate))
                                          : net::Duration{0};
@@ -577,6 +630,7 @@ int main(int argc, char** argv) {
     net::EnetServerOptions transportOptions;
     transportOptions.maxPeers = net::peerTableFor(config.limits.maxClients);
     transportOptions.hosts = static_cast<std::size_t>(options.hosts);
+    transportOptions.limits.ackWaitMs = static_cast<std::uint32_t>(options.ackWaitMs);
     auto transport = net::EnetServerTransport::create(transportOptions, log);
     if (!transport) {
         std::fprintf(stderr, "relay bench: no server socket\n");
@@ -657,8 +711,10 @@ int main(int argc, char** argv) {
     double datagrams = 0;
     double clientSeconds = 0;
     std::vector<std::int32_t> loopUs;
+    Census::Figures clientsSent;
     for (auto& t : threads) {
         t->join();
+        clientsSent.add(t->sent);
         tally.add(t->tally);
         payload += t->payloadBytes;
         wire += t->wireBytes;
@@ -682,6 +738,9 @@ int main(int argc, char** argv) {
     std::printf(
         "  received per client: %.0f B/s payload, %.0f B/s with headers, %.1f datagrams/s\n",
         payload / perClient, wire / perClient, datagrams / perClient);
+    printCensus("in (clients to server)", clientsSent, perClient);
+    printCensus("out (server to clients)", minus(after.sent, before.sent),
+                s * static_cast<double>(clients));
     std::printf(
         "  latency, write to handler: records p50 %.2f ms, p99 %.2f ms, max %.2f ms; "
         "RPCs p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",

@@ -1,9 +1,11 @@
 // Rooms that stream on a cadence: members align their ticks to the room's phase, so that each
 // receives the whole room's tick in one packet; records wait for the rest of their tick no
-// longer than the hold, and reliable messages never wait.
+// longer than the hold, RPCs wait for the room's next tick (or not at all, when so set) and
+// other reliable messages never wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "room_lab.hpp"
 
@@ -24,10 +26,11 @@ struct Room4 {
     std::vector<Device*> members;
 };
 
-ServerConfig withCadence(Duration period, Duration hold = milliseconds(3)) {
+ServerConfig withCadence(Duration period, Duration hold = milliseconds(3), bool rpcsOnTick = true) {
     ServerConfig config;
     config.streamPeriod = period;
     config.streamHold = hold;
+    config.rpcsOnTick = rpcsOnTick;
     return config;
 }
 
@@ -82,15 +85,21 @@ class Stamped final : public ObjectHandler {
     ViewId watched = kNoView;
     std::vector<Duration> recordDelays;
     std::vector<Duration> rpcDelays;
+    int spawns = 0;
+    std::set<std::int32_t> arrivals;  // the times anything arrived, in ms
 
     void onSpawned(const NetworkObject& object) override {
+        ++spawns;
         client_.registerRpc(object.root(), "ping", {ValueType::Int});
     }
     void onDestroyed(ViewId) override {}
     void onRpc(const RpcCall& call) override {
-        if (!call.local) rpcDelays.push_back(since(std::get<std::int32_t>(call.args[0])));
+        if (call.local) return;
+        rpcDelays.push_back(since(std::get<std::int32_t>(call.args[0])));
+        arrivals.insert(nowMs());
     }
     void onStream(ViewId view, StreamReader& record) override {
+        arrivals.insert(nowMs());
         std::int32_t sentMs = 0;
         if (view == watched && record.read(sentMs)) recordDelays.push_back(since(sentMs));
     }
@@ -117,9 +126,9 @@ struct HoldCase {
 
 class Hold : public ::testing::TestWithParam<HoldCase> {};
 
-TEST_P(Hold, RecordsWaitForTheirTickNoLongerThanTheHoldAndRpcsNeverWait) {
+TEST_P(Hold, RecordsWaitForTheirTickNoLongerThanTheHoldAndRpcsSentAtOnceNeverWait) {
     constexpr Duration kHold = milliseconds(20);
-    Room4 room(withCadence(milliseconds(100), kHold));
+    Room4 room(withCadence(milliseconds(100), kHold, false));
     Device& a = *room.members[0];
     Device& b = *room.members[1];
     Stamped sender(a.client, room.lab.clock);
@@ -161,6 +170,78 @@ INSTANTIATE_TEST_SUITE_P(Cadence, Hold,
                              HoldCase{"IncompleteTicksWaitOutTheHold", true,
                                       milliseconds(20) - kLabStep, milliseconds(20) + kLabStep}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Four members streaming, `a` streaming the times it sends; what `b` receives of them.
+struct StampedRoom {
+    explicit StampedRoom(ServerConfig config)
+        : room(config),
+          sender(room.members[0]->client, room.lab.clock),
+          receiver(room.members[1]->client, room.lab.clock) {
+        room.members[0]->client.setObjectHandler(&sender);
+        room.members[1]->client.setObjectHandler(&receiver);
+        for (Device* d : room.members) {
+            auto spawned = d->client.spawn({.templateName = "Fighter"});
+            EXPECT_TRUE(spawned.ok());
+            if (d == room.members[0]) fighter = spawned->root();
+            if (d != room.members[0] && d != room.members[1])
+                d->bridge.counters[spawned->root()] = 1;
+        }
+        receiver.watched = fighter;
+        room.lab.run(milliseconds(300));
+        receiver.recordDelays.clear();
+    }
+
+    Room4 room;
+    Stamped sender;
+    Stamped receiver;
+    ViewId fighter = kNoView;
+};
+
+TEST(Cadence, RpcsRideTheRoomsNextTickInItsPacket) {
+    constexpr Duration kPeriod = milliseconds(100);
+    StampedRoom stamped(withCadence(kPeriod));
+    Device& a = *stamped.room.members[0];
+    stamped.receiver.arrivals.clear();
+    for (int i = 0; i < 25; ++i) {
+        stamped.room.lab.run(milliseconds(37));  // off the cadence
+        a.client.rpc(stamped.fighter, "ping", {stamped.sender.nowMs()});
+    }
+    stamped.room.lab.run(milliseconds(120));
+
+    // What b received came at ten moments a second, the room's ticks, the RPCs among them.
+    EXPECT_LE(stamped.receiver.arrivals.size(), 11U);
+    ASSERT_EQ(stamped.receiver.rpcDelays.size(), 25U);
+    for (const Duration d : stamped.receiver.rpcDelays) EXPECT_LE(d, kPeriod + 2 * kLabStep);
+    // Sent at all times of the period, they waited for the tick: some long, some not at all.
+    const auto [fastest, slowest] =
+        std::minmax_element(stamped.receiver.rpcDelays.begin(), stamped.receiver.rpcDelays.end());
+    EXPECT_LE(*fastest, milliseconds(20));
+    EXPECT_GE(*slowest, milliseconds(60));
+}
+
+TEST(Cadence, OtherMessagesTakeWaitingRpcsAlongAndARoomThatStopsStreamingHasThemAtOnce) {
+    StampedRoom stamped(withCadence(milliseconds(100)));
+    Device& a = *stamped.room.members[0];
+    Stamped& receiver = stamped.receiver;
+    stamped.room.lab.run(milliseconds(50));  // mid-period
+    a.client.rpc(stamped.fighter, "ping", {stamped.sender.nowMs()});
+    stamped.room.lab.run(milliseconds(20));
+    const int spawnsBefore = receiver.spawns;
+    ASSERT_TRUE(a.client.spawn({.templateName = "Fighter"}).ok());
+    stamped.room.lab.run(kLabStep * 2);
+    // The spawn left at once and took the waiting RPC with it.
+    EXPECT_EQ(receiver.spawns, spawnsBefore + 1);
+    ASSERT_EQ(receiver.rpcDelays.size(), 1U);
+    EXPECT_LE(receiver.rpcDelays[0], milliseconds(20) + 2 * kLabStep);
+
+    // Nobody streams any more: no tick is coming, nothing waits for one.
+    for (Device* d : stamped.room.members) d->client.setSerialisationRate(0.2);
+    stamped.room.lab.run(milliseconds(300));
+    a.client.rpc(stamped.fighter, "ping", {stamped.sender.nowMs()});
+    stamped.room.lab.run(kLabStep * 2);
+    ASSERT_EQ(receiver.rpcDelays.size(), 2U);
+    EXPECT_LE(receiver.rpcDelays[1], kLabStep);
+}
 
 // Packets `to` receives in one second of the lab.
 std::uint64_t packetsInASecond(RoomLab& lab, Device& to) {

@@ -1,7 +1,11 @@
+#include <optional>
+
 #include <spdlog/spdlog.h>
 
+#include "ack_merge.hpp"
 #include "enet_host.hpp"
 #include "net/enet_transport.hpp"
+#include "send_batch.hpp"
 
 namespace net {
 
@@ -11,6 +15,23 @@ struct EnetClientTransport::Host {
     bool up = false;
     std::shared_ptr<spdlog::logger> log;
     TrafficStats stats;
+    std::unique_ptr<enet::AckMerge> acks;  // null: acknowledgements leave as ENet sends them
+    std::uint64_t absorbedSeen = 0;
+
+    std::optional<enet::AckMerge::Scope> merging() {
+        if (!acks) return std::nullopt;
+        return std::optional<enet::AckMerge::Scope>(std::in_place, *acks);
+    }
+
+    // ENet's counters, less the datagrams that rode in others; what has waited its time
+    // leaves first.
+    void harvest() {
+        if (acks) acks->releaseDue(enet::AckMerge::Clock::now(), &enet::sendDatagram);
+        enet::harvestCounters(host, stats);
+        if (!acks) return;
+        stats.datagramsSent += absorbedSeen - acks->absorbed();  // modulo 2^64: may go down
+        absorbedSeen = acks->absorbed();
+    }
 
     ~Host() {
         if (host == nullptr) return;
@@ -26,6 +47,8 @@ struct EnetClientTransport::Host {
                 handler.onConnected();
                 break;
             case ENET_EVENT_TYPE_DISCONNECT: {
+                // Nothing more goes to the server for its acknowledgements to ride.
+                if (acks) acks->releaseAll(&enet::sendDatagram);
                 const bool wasUp = up;
                 peer = nullptr;
                 up = false;
@@ -70,6 +93,8 @@ Result<std::unique_ptr<EnetClientTransport>> EnetClientTransport::connect(
         return Status::TransportFailed;
     }
     enet::applyLimits(host->host, limits);
+    if (limits.ackWaitMs > 0)
+        host->acks = std::make_unique<enet::AckMerge>(std::chrono::milliseconds(limits.ackWaitMs));
     host->peer = enet_host_connect(host->host, &address, 2, 0);
     if (host->peer == nullptr) return Status::TransportFailed;
     enet::applyTimeout(host->peer, limits);
@@ -80,9 +105,12 @@ EnetClientTransport::EnetClientTransport(std::unique_ptr<Host> host) : host_(std
 EnetClientTransport::~EnetClientTransport() = default;
 
 void EnetClientTransport::poll(ClientTransportHandler& handler) {
-    enet::serviceRounds(host_->host, 4,
-                        [&](const ENetEvent& event) { host_->handle(event, handler); });
-    enet::harvestCounters(host_->host, host_->stats);
+    {
+        const auto merging = host_->merging();
+        enet::serviceRounds(host_->host, 4,
+                            [&](const ENetEvent& event) { host_->handle(event, handler); });
+    }
+    host_->harvest();
 }
 
 bool EnetClientTransport::send(Channel channel, std::span<const std::uint8_t> bytes) {
@@ -94,8 +122,11 @@ bool EnetClientTransport::send(Channel channel, std::span<const std::uint8_t> by
 }
 
 void EnetClientTransport::flush() {
-    enet_host_flush(host_->host);
-    enet::harvestCounters(host_->host, host_->stats);
+    {
+        const auto merging = host_->merging();
+        enet_host_flush(host_->host);
+    }
+    host_->harvest();
 }
 
 void EnetClientTransport::disconnect() {

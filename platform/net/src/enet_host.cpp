@@ -13,6 +13,11 @@ void applyTimeout(ENetPeer* peer, const EnetLimits& limits) {
     enet_peer_ping_interval(peer, limits.pingIntervalMs);
 }
 
+void keepThrottleOpen(ENetPeer* peer) {
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+}
+
 bool sendPacket(ENetPeer* peer, Channel channel, std::span<const std::uint8_t> bytes) {
     const enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include <enet/enet.h>
 
@@ -17,6 +18,11 @@ constexpr std::uint64_t kUdpIpHeaderBytes = 28;
 
 void applyLimits(ENetHost* host, const EnetLimits& limits);
 void applyTimeout(ENetPeer* peer, const EnetLimits& limits);
+// Acknowledgements that wait for a datagram to ride (AckMerge) make round trips longer and
+// less even; ENet's packet throttle reads that as congestion and drops unreliable packets,
+// records among them. A peer told this (and its other side, by ENet's own command) keeps
+// every packet.
+void keepThrottleOpen(ENetPeer* peer);
 
 // Queues a packet; false (and nothing queued) if ENet refuses it.
 bool sendPacket(ENetPeer* peer, Channel channel, std::span<const std::uint8_t> bytes);
@@ -25,16 +31,27 @@ bool sendPacket(ENetPeer* peer, Channel channel, std::span<const std::uint8_t> b
 void harvestCounters(ENetHost* host, TrafficStats& stats);
 
 // Runs one socket round and then hands out every event it produced, repeating while rounds
-// yield events, up to `maxRounds`. Each round walks the whole peer table, so a server polls
-// once per tick rather than once per event.
-template <class OnEvent>
-void serviceRounds(ENetHost* host, int maxRounds, OnEvent&& onEvent) {
+// yield events and `more()` says another may find something, up to `maxRounds`. Each round
+// walks the whole peer table twice, so a server polls once per tick rather than once per
+// event, and stops once its socket is drained.
+template <class OnEvent, class More>
+void serviceRounds(ENetHost* host, int maxRounds, OnEvent&& onEvent, More&& more) {
     ENetEvent event;
     for (int round = 0; round < maxRounds; ++round) {
+        // A host of no bandwidth limits has nothing new to tell its peers when one comes or
+        // goes, but ENet would send every peer a reliable command saying so.
+        if (host->incomingBandwidth == 0 && host->outgoingBandwidth == 0)
+            host->recalculateBandwidthLimits = 0;
         if (enet_host_service(host, &event, 0) <= 0) return;
         onEvent(event);
         while (enet_host_check_events(host, &event) > 0) onEvent(event);
+        if (!more()) return;
     }
+}
+
+template <class OnEvent>
+void serviceRounds(ENetHost* host, int maxRounds, OnEvent&& onEvent) {
+    serviceRounds(host, maxRounds, std::forward<OnEvent>(onEvent), [] { return true; });
 }
 
 }  // namespace net::enet

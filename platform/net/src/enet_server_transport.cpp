@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ack_merge.hpp"
 #include "enet_host.hpp"
 #include "net/enet_transport.hpp"
 #include "receive_queue.hpp"
@@ -84,6 +86,20 @@ struct EnetServerTransport::Host {
     std::unordered_map<PeerId, ENetPeer*> peers;
     std::unordered_set<PeerId> closing;  // disconnected by us: their end is not reported
     TrafficStats stats;
+    std::unique_ptr<enet::AckMerge> acks;  // null: acknowledgements leave as ENet sends them
+
+    std::uint64_t absorbedSeen = 0;
+
+    // ENet's counters, less the datagrams that rode in others.
+    void harvest(ENetHost* host) {
+        enet::harvestCounters(host, stats);
+        settleAbsorbed();
+    }
+    void settleAbsorbed() {
+        if (!acks) return;
+        stats.datagramsSent += absorbedSeen - acks->absorbed();  // modulo 2^64: may go down
+        absorbedSeen = acks->absorbed();
+    }
 
     ~Host() {
         for (auto& [id, peer] : peers) enet_peer_disconnect_now(peer, enet::kGoodbye);
@@ -118,6 +134,7 @@ struct EnetServerTransport::Host {
                 setId(event.peer, id);
                 peers.emplace(id, event.peer);
                 enet::applyTimeout(event.peer, limits);
+                if (acks) enet::keepThrottleOpen(event.peer);
                 handler.onConnected(id, hostOf(event.peer->address));
                 break;
             }
@@ -166,6 +183,9 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::create(
     auto host = std::make_unique<Host>();
     host->log = std::move(logger);
     host->limits = options.limits;
+    if (options.limits.ackWaitMs > 0)
+        host->acks =
+            std::make_unique<enet::AckMerge>(std::chrono::milliseconds(options.limits.ackWaitMs));
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, options.bindAddress.c_str()) != 0)
         return Status::BadAddress;  // ENet is let go with `host`
@@ -208,9 +228,13 @@ void EnetServerTransport::poll(ServerTransportHandler& handler) {
         // Each host's round of answers (acknowledgements, handshakes) goes out together.
         const enet::SendBatch batch;
         const enet::ReceiveQueue::Scope receiving(*host_->received[i]);
-        enet::serviceRounds(host, 4,
-                            [&](const ENetEvent& event) { host_->handle(event, handler); });
-        enet::harvestCounters(host, host_->stats);
+        const std::optional<enet::AckMerge::Scope> merging =
+            host_->acks ? std::optional<enet::AckMerge::Scope>(std::in_place, *host_->acks)
+                        : std::nullopt;
+        enet::serviceRounds(
+            host, 4, [&](const ENetEvent& event) { host_->handle(event, handler); },
+            [&] { return !host_->received[i]->drained(); });
+        host_->harvest(host);
     }
 }
 
@@ -226,9 +250,16 @@ bool EnetServerTransport::send(PeerId peer, Channel channel, std::span<const std
 void EnetServerTransport::flush() {
     for (ENetHost* host : host_->hosts) {
         const enet::SendBatch batch;
+        const std::optional<enet::AckMerge::Scope> merging =
+            host_->acks ? std::optional<enet::AckMerge::Scope>(std::in_place, *host_->acks)
+                        : std::nullopt;
         enet_host_flush(host);
-        enet::harvestCounters(host, host_->stats);
+        host_->harvest(host);
     }
+    if (!host_->acks) return;
+    const enet::SendBatch batch;
+    host_->acks->releaseDue(enet::AckMerge::Clock::now(), &enet::sendDatagram);
+    host_->settleAbsorbed();
 }
 
 void EnetServerTransport::disconnect(PeerId peer) {

@@ -56,7 +56,8 @@ int ReceiveQueue::refill() {
     do {
         got = recvmmsg(socket_, messages_.data(), kMessagesPerCall, MSG_DONTWAIT, nullptr);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    emptied_ = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (got < 0) return emptied_ ? 0 : -1;
     next_ = 0;
     count_ = static_cast<std::size_t>(got);
     if (got > 0) ++calls_;

@@ -46,6 +46,9 @@ class ReceiveQueue {
     int receive(ENetAddress* from, ENetBuffer& into);
 
     std::uint64_t calls() const { return calls_; }  // recvmmsg calls that brought datagrams
+    // Whether ENet has had every datagram and the socket was found empty after them: another
+    // service would receive nothing that is here now.
+    bool drained() const { return next_ == count_ && emptied_; }
 
   private:
     // Reads what waits, up to kMessagesPerCall; 0 for none, -1 for an error.
@@ -62,6 +65,7 @@ class ReceiveQueue {
     std::size_t next_ = 0;
     std::size_t count_ = 0;
     std::uint64_t calls_ = 0;
+    bool emptied_ = false;
 };
 
 }  // namespace net::enet

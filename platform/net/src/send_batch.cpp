@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ack_merge.hpp"
+#include "wire_census.hpp"
+
 namespace net::enet {
 
 namespace {
@@ -41,6 +44,7 @@ int sendNow(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buf
     // ENetBuffer is laid out as an iovec on this platform, which ENet itself relies on.
     auto* pieces = reinterpret_cast<iovec*>(const_cast<ENetBuffer*>(buffers));
     const msghdr header = headerFor(address != nullptr ? &to : nullptr, pieces, bufferCount);
+    if (WireCensus* census = WireCensus::open()) census->count({buffers, bufferCount});
     const ssize_t sent = sendmsg(socket, &header, MSG_NOSIGNAL);
     if (sent >= 0) return static_cast<int>(sent);
     return wouldBlock(errno) ? 0 : -1;
@@ -94,6 +98,10 @@ std::size_t SendBatch::sendRun(std::size_t first) {
         pieces_[i] = {bytes_.data() + held.offset, held.length};
         messages_[i].msg_hdr = headerFor(held.addressed ? &held.to : nullptr, &pieces_[i], 1);
     }
+    if (WireCensus* census = WireCensus::open()) {
+        for (std::size_t i = 0; i < count; ++i)
+            census->count({bytes_.data() + held_[first + i].offset, held_[first + i].length});
+    }
     std::size_t done = 0;
     while (done < count) {
         const int sent = sendmmsg(socket, messages_.data() + done,
@@ -119,15 +127,23 @@ std::size_t SendBatch::sendRun(std::size_t first) {
     return end;
 }
 
+int sendDatagram(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers,
+                 std::size_t bufferCount) {
+    if (SendBatch* batch = SendBatch::open())
+        return batch->hold(socket, address, buffers, bufferCount);
+    return sendNow(socket, address, buffers, bufferCount);
+}
+
 }  // namespace net::enet
 
-// ENet's socket send, taken over so that a batch open on the calling thread can hold the
-// datagram; without one it is sent at once, as ENet would. ENet calls it through its
+// ENet's socket send, taken over so that an acknowledgement merge open on the calling thread
+// can hold or merge the datagram and a batch open on it can hold it; without either it is sent
+// at once, as ENet would. ENet calls it through its
 // library's symbol table, so this definition (exported from the program, see CMakeLists.txt)
 // is the one it reaches.
 extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress* address,
                                 const ENetBuffer* buffers, size_t bufferCount) {
-    if (net::enet::SendBatch* batch = net::enet::SendBatch::open())
-        return batch->hold(socket, address, buffers, bufferCount);
-    return net::enet::sendNow(socket, address, buffers, bufferCount);
+    if (net::enet::AckMerge* merge = net::enet::AckMerge::open())
+        return merge->send(socket, address, buffers, bufferCount, &net::enet::sendDatagram);
+    return net::enet::sendDatagram(socket, address, buffers, bufferCount);
 }

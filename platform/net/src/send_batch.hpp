@@ -62,4 +62,9 @@ class SendBatch {
     Totals totals_;
 };
 
+// Sends a datagram as ENet's socket send does past an acknowledgement merge: into the batch
+// open on this thread, or at once.
+int sendDatagram(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers,
+                 std::size_t bufferCount);
+
 }  // namespace net::enet

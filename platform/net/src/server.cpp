@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <deque>
+#include <functional>
+#include <queue>
 #include <thread>
 #include <unordered_map>
 
@@ -46,6 +48,13 @@ struct Session {
     TokenBucket messages;
     Outbox outbox;
     bool dirty = false;
+    // What the outbox holds must leave at the next flush: a reliable message other than an
+    // RPC, which never waits for the room's tick.
+    bool urgent = false;
+    TimePoint dirtySince{};
+    // RPCs wait for the room's tick out of the flush's way: records for the member (the tick
+    // under way), an urgent message or the longest wait wake them.
+    bool asleep = false;
     // Complaints about a peer are logged in bursts of ten, then one a second; the rest
     // are counted.
     LineLimiter complaints;
@@ -922,30 +931,71 @@ class Server::Core final : public ServerTransportHandler {
             return;
         }
         session.outbox.append(channel, bytes);
+        if (channel == Channel::Reliable && bytes.front() != kindOf<msg::Rpc>())
+            session.urgent = true;
         if (!session.dirty) {
             session.dirty = true;
+            session.dirtySince = clock_.now();
             dirty_.push_back(session.peer);
+        } else if (session.asleep && (channel == Channel::Unreliable || session.urgent)) {
+            wake(session);
         }
+    }
+
+    void wake(Session& session) {
+        session.asleep = false;
+        dirty_.push_back(session.peer);
+    }
+
+    // Sessions whose RPCs have waited as long as a tick can take are looked at again.
+    void wakeOverdue(TimePoint now) {
+        while (!sleepers_.empty() && sleepers_.top().first <= now) {
+            const PeerId peer = sleepers_.top().second;
+            sleepers_.pop();
+            auto it = sessions_.find(peer);
+            if (it != sessions_.end() && it->second.asleep) wake(it->second);
+        }
+    }
+
+    void sleep(Session& session) {
+        session.asleep = true;
+        sleepers_.emplace(session.dirtySince + cadence_.longestWait(), session.peer);
+    }
+
+    // Records wait while their room's tick is not all in; RPCs wait for the next tick of a
+    // room that streams, or as long as a tick can take when none comes.
+    bool waitsForRoomTick(const Session& session, TimePoint now) const {
+        if (session.urgent || session.room == nullptr) return false;
+        const bool reliable = session.outbox.holdsReliable();
+        if (!config_.rpcsOnTick && reliable) return false;
+        const Room& room = *session.room;
+        if (cadence_.holding(room, now)) return true;
+        if (!config_.rpcsOnTick || !reliable || !cadence_.streaming(room, now)) return false;
+        return !cadence_.releasing(room, now) && now - session.dirtySince < cadence_.longestWait();
     }
 
     PeerSender sendTo(PeerId peer) { return PeerSender{transport_, peer}; }
 
-    // Records of a room whose tick is not all in yet wait, unless reliable messages go to
-    // the same member now.
     void flushOutboxes() {
         const TimePoint now = clock_.now();
+        wakeOverdue(now);
         std::size_t kept = 0;
-        for (const PeerId peer : dirty_) {
+        for (std::size_t i = 0; i < dirty_.size(); ++i) {
+            const PeerId peer = dirty_[i];
             auto it = sessions_.find(peer);
-            if (it == sessions_.end()) continue;
+            if (it == sessions_.end() || !it->second.dirty || it->second.asleep) continue;
             Session& session = it->second;
-            if (!session.outbox.holdsReliable() && session.room != nullptr &&
-                cadence_.holding(*session.room, now)) {
-                dirty_[kept++] = peer;
+            if (waitsForRoomTick(session, now)) {
+                if (session.room != nullptr && cadence_.holding(*session.room, now)) {
+                    dirty_[kept++] = peer;
+                } else {
+                    sleep(session);
+                }
                 continue;
             }
             stats_.packetsOut += session.outbox.flush(sendTo(peer));
             session.dirty = false;
+            session.urgent = false;
         }
         dirty_.resize(kept);
         cadence_.releaseDue(now);
@@ -1007,6 +1057,8 @@ class Server::Core final : public ServerTransportHandler {
     ServerStats lastStats_;
     TimePoint lastStatsAt_{};
     std::vector<PeerId> dirty_;
+    using Sleeper = std::pair<TimePoint, PeerId>;
+    std::priority_queue<Sleeper, std::vector<Sleeper>, std::greater<>> sleepers_;
     std::vector<DecodedMessage> decoded_;
     std::vector<std::uint8_t> scratch_;
     ServerStats stats_;

@@ -45,6 +45,7 @@ Duration StreamCadence::delayToNextTick(const Room& room, TimePoint now) {
 void StreamCadence::relayed(const Room& room, ActorNumber sender, TimePoint now) {
     if (!enabled()) return;
     Tick& tick = tickOf(room, now);
+    tick.lastRecordAt = now;
     if (!tick.open) {
         tick.open = true;
         tick.holdUntil = now + hold_;
@@ -60,6 +61,17 @@ void StreamCadence::relayed(const Room& room, ActorNumber sender, TimePoint now)
 bool StreamCadence::holding(const Room& room, TimePoint now) const {
     const auto it = ticks_.find(&room);
     return it != ticks_.end() && it->second.open && now < it->second.holdUntil;
+}
+
+bool StreamCadence::streaming(const Room& room, TimePoint now) const {
+    const auto it = ticks_.find(&room);
+    return it != ticks_.end() && it->second.lastRecordAt != TimePoint{} &&
+           now - it->second.lastRecordAt <= longestWait();
+}
+
+bool StreamCadence::releasing(const Room& room, TimePoint now) const {
+    const auto it = ticks_.find(&room);
+    return it != ticks_.end() && it->second.open && now >= it->second.holdUntil;
 }
 
 void StreamCadence::releaseDue(TimePoint now) {

@@ -32,6 +32,13 @@ class StreamCadence {
     void relayed(const Room& room, ActorNumber sender, TimePoint now);
     // Whether the room's relayed records are still held at `now`.
     bool holding(const Room& room, TimePoint now) const;
+    // Whether records were relayed in the room within the last period and hold: its next
+    // tick is to be expected.
+    bool streaming(const Room& room, TimePoint now) const;
+    // Whether the room's tick is over at `now` and its packets are due to leave.
+    bool releasing(const Room& room, TimePoint now) const;
+    // The longest a message waits for its room's tick: a period and the hold.
+    Duration longestWait() const { return period_ + hold_; }
     // Ends the holds that are over by `now`, once their packets have gone.
     void releaseDue(TimePoint now);
     // Rooms whose members are due to hear the phase again (clocks drift); each is then not
@@ -44,6 +51,7 @@ class StreamCadence {
         std::uint64_t serial = 0;  // tells a room from a later one at the same address
         Duration phase{};
         TimePoint holdUntil{};
+        TimePoint lastRecordAt{};
         bool open = false;
         std::vector<ActorNumber> senders;  // who has sent within the open hold
     };

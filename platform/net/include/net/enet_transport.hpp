@@ -25,6 +25,11 @@ struct EnetLimits {
     // a datagram of its own: at ENet's 500 ms, some four a second per client from a server.
     // A second still finds a silent peer well within the timeouts above.
     std::uint32_t pingIntervalMs = 1000;
+    // A datagram of acknowledgements alone waits this long at most for the next datagram to
+    // the same peer, and rides in it: a little over the clients' serialisation interval, so
+    // that a client's acknowledgements ride its next records and the server's its room's next
+    // tick. 0: they leave at once, as ENet sends them.
+    std::uint32_t ackWaitMs = 120;
 };
 
 // ENet numbers peers in 12 bits: a host holds at most this many.

@@ -66,6 +66,11 @@ struct ServerConfig {
     // How long the records relayed in a room wait at most for the rest of the room's tick.
     // Reliable messages never wait: a member's held records leave with them.
     Duration streamHold = std::chrono::milliseconds(3);
+    // With a cadence, the RPCs relayed to a member wait for its room's next tick (a period
+    // and the hold at most), so that they leave in the tick's packet with the records instead
+    // of in packets of their own. Other reliable messages leave at once, and what waits for
+    // the member goes with them.
+    bool rpcsOnTick = true;
     // How often members hear their room's phase again, so that clocks that drift stay aligned.
     Duration rephaseInterval = std::chrono::seconds(10);
     // How often a line of traffic figures is logged; zero: never.
