@@ -196,6 +196,9 @@ void MinionScript::firstCapture(int viewId) {
     if (auto* agent = navMeshAgent.get()) {
         agent->setRadius(minion_rules::kOwnedRadius);
         agent->setAvoidancePriority(minion_rules::kOwnedPriority);
+        // An owned minion walks after its slot or a target near it: the light steering serves
+        // it, and Detour's crowd takes it only while it is stuck.
+        agent->setSteering(nav::Steering::follower);
     }
     wearMaterial(newMaster->skinMaterial);
     showCapture(*newMaster);

@@ -10,11 +10,13 @@
 namespace {
 constexpr int kFollowState = 0;
 
-// A fighter that cannot walk of its own will is not stuck.
+// A fighter that cannot move of its own will, or waits on the ad pad by choice (a pad holds
+// its player still until the ad ends), is not stuck.
 bool helpless(const PlayerManager& fighter) {
     const engine::GameObject* stun = fighter.stunEffect.get();
     return !fighter.startedUp() || fighter.Health <= 0.0f || fighter.beingCarried ||
-           fighter.holdingPlayer != 0 || (stun != nullptr && stun->activeSelf()) ||
+           fighter.onReward || fighter.holdingPlayer != 0 ||
+           (stun != nullptr && stun->activeSelf()) ||
            fighter.ragdollMode() != physics::RagdollMode::Active;
 }
 

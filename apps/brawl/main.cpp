@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -221,20 +223,24 @@ bool writeRecording(engine::Device& device, const Options& options, Replay& reco
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "batch") return batchMain(argc - 1, argv + 1);
+// What one run plays back or records, beside its options.
+struct Run {
     Options options;
-    if (auto exitCode = parseOptions(argc, argv, options)) return *exitCode;
     Replay replay;
-    if (!options.replay.empty() && !loadReplay(options, replay)) return 1;
     Replay recording;
-    if (!options.record.empty()) {
-        options.seed = recording.seed = seedToRecord(options);
-        recording.mode = options.mode;
-    }
+};
 
+std::optional<int> readRun(int argc, char** argv, Run& run) {
+    if (auto exitCode = parseOptions(argc, argv, run.options)) return exitCode;
+    if (!run.options.replay.empty() && !loadReplay(run.options, run.replay)) return 1;
+    if (!run.options.record.empty()) {
+        run.options.seed = run.recording.seed = seedToRecord(run.options);
+        run.recording.mode = run.options.mode;
+    }
+    return std::nullopt;
+}
+
+engine::DeviceSettings deviceSettings(const Options& options) {
     engine::LogSettings log;
     log.file = options.logFile;
     engine::parseLogLevel(options.logLevel, log.level);
@@ -244,61 +250,74 @@ int main(int argc, char** argv) {
     settings.seed = options.seed;
     settings.logger = engine::makeLogger(log);
     settings.facts = engine::readMachineFacts();
-    auto logger = settings.logger;
-    // A solo match needs no sockets: its room server runs inside the program.
-    const bool solo = options.server.empty() && options.humans == 1;
-    const auto network = solo ? inProcessNetwork(logger) : socketNetwork(logger);
-    engine::Device device(std::move(settings));
+    return settings;
+}
 
-    setUpGameDevice(device, {logger, &network->clock(), &network->connector()});
+// A solo match needs no sockets: its room server runs inside the program.
+std::unique_ptr<MatchNetwork> networkFor(const Options& options,
+                                         std::shared_ptr<spdlog::logger> logger) {
+    const bool solo = options.server.empty() && options.humans == 1;
+    return solo ? inProcessNetwork(std::move(logger)) : socketNetwork(std::move(logger));
+}
+
+void applySettings(engine::Device& device, const Run& run,
+                   const std::shared_ptr<spdlog::logger>& logger) {
+    const Options& options = run.options;
     if (options.replay.empty()) installStore(device, options, logger);
     prepareSettingsStore(device);  // before this run writes settings of its own
-    if (!options.replay.empty()) applyReplaySettings(device, replay);
+    if (!options.replay.empty()) applyReplaySettings(device, run.replay);
     if (!options.name.empty()) prefs(device).setString(settings_keys::kPlayerName, options.name);
     chooseQuality(device, options);
     selectGameMode(Statics::of(device), options.mode);
     LaunchSettings::of(device).serverAddress = options.server;
     LaunchSettings::of(device).humans = options.humans;
     if (options.autoplay) installAutoplay(device, options.seed.value_or(1));
-    if (!installAnalyticsFile(device, options.analyticsFile)) return 1;
-    if (auto* push = push::findLocal(device); push && !options.notification.empty())
-        push->open({"command-line", options.notification, ""});
-    if (options.checkData) return checkDataOnly(device);
-    // Presses the menu's buttons for as many plays as the run has no one to press them.
+}
+
+// Presses the menu's buttons for as many plays as the run has no one to press them.
+void installMenuPilots(engine::Device& device, const Options& options) {
     installMenuPilot(device, {.mode = options.mode,
                               .createPrivate = options.createPrivate,
                               .joinCode = options.joinCode});
     reportPrivateRooms(device, options.headless);
+}
 
+void openNotification(engine::Device& device, const Options& options) {
+    if (auto* push = push::findLocal(device); push && !options.notification.empty())
+        push->open({"command-line", options.notification, ""});
+}
+
+bool loadFirstScene(engine::Device& device, const Options& options) {
     const std::string scene =
         options.scene.empty() ? std::string(scene_names::kSplash) : options.scene;
-    if (auto status = device.scenes().loadScene(scene); !status) {
-        std::fprintf(stderr, "brawl: cannot start: %s\n", status.message().c_str());
-        return 1;
-    }
-    InputRecorder recorder(recording);
-    InputPlayer player(replay);
-    FrameSteps steps{*network};
-    if (!options.record.empty()) steps.recorder = &recorder;
-    if (!options.replay.empty()) steps.player = &player;
-    const auto finished = [&] {
-        if (!options.record.empty() && !writeRecording(device, options, recording)) return 1;
-        const int code = finish(device, options);
-        if (!options.replay.empty() && !checkReplay(device, replay)) return 1;
-        return code;
-    };
+    auto status = device.scenes().loadScene(scene);
+    if (!status) std::fprintf(stderr, "brawl: cannot start: %s\n", status.message().c_str());
+    return static_cast<bool>(status);
+}
 
+// Writes what the run recorded, prints its summary and checks a replay reached its state.
+int finishRun(engine::Device& device, Run& run) {
+    const Options& options = run.options;
+    if (!options.record.empty() && !writeRecording(device, options, run.recording)) return 1;
+    const int code = finish(device, options);
+    if (!options.replay.empty() && !checkReplay(device, run.replay)) return 1;
+    return code;
+}
+
+// Plays in a window when one is wanted and can be shown. Empty when the run goes on headless.
+std::optional<int> playWindowed(engine::Device& device, Run& run, FrameSteps& steps) {
+    const Options& options = run.options;
     const bool wantsWindow = !options.headless || !options.screenshot.empty();
-    // A player in the window presses play; a headless run or a screenshot presses it once.
     const bool windowed = wantsWindow && canShowWindow();
     configureAds(device, options, windowed);
     if (windowed) {
+        // A player in the window presses play; a screenshot or autoplay presses it once.
         if (options.screenshot.empty() && !options.autoplay)
             MenuPlayPresses::of(device).remaining = 0;
-        captureReplaySettings(device, recording);
+        captureReplaySettings(device, run.recording);
         const int code = runWindowed(device, options, steps);
         if (code > 0) return code;
-        if (code == 0) return finished();
+        if (code == 0) return finishRun(device, run);
         configureAds(device, options, false);  // no window after all
     } else if (!options.screenshot.empty()) {
         std::fprintf(stderr, "brawl: --screenshot needs a display (xvfb-run gives one)\n");
@@ -306,8 +325,45 @@ int main(int argc, char** argv) {
     } else if (!options.headless) {
         std::printf("brawl: no display found, so the match runs headless\n");
     }
+    return std::nullopt;
+}
+
+int playHeadless(engine::Device& device, Run& run, FrameSteps& steps) {
+    const Options& options = run.options;
     if (!options.autoplay && options.replay.empty()) skipFirstTimeTutorials(device);
-    captureReplaySettings(device, recording);
+    captureReplaySettings(device, run.recording);
     runHeadless(device, options, steps);
-    return finished();
+    return finishRun(device, run);
+}
+
+int play(engine::Device& device, Run& run, MatchNetwork& network) {
+    InputRecorder recorder(run.recording);
+    InputPlayer player(run.replay);
+    FrameSteps steps{network};
+    if (!run.options.record.empty()) steps.recorder = &recorder;
+    if (!run.options.replay.empty()) steps.player = &player;
+    if (auto code = playWindowed(device, run, steps)) return *code;
+    return playHeadless(device, run, steps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "batch") return batchMain(argc - 1, argv + 1);
+    Run run;
+    if (auto exitCode = readRun(argc, argv, run)) return *exitCode;
+    const Options& options = run.options;
+    engine::DeviceSettings settings = deviceSettings(options);
+    auto logger = settings.logger;
+    const auto network = networkFor(options, logger);
+    engine::Device device(std::move(settings));
+
+    setUpGameDevice(device, {logger, &network->clock(), &network->connector()});
+    applySettings(device, run, logger);
+    if (!installAnalyticsFile(device, options.analyticsFile)) return 1;
+    openNotification(device, options);
+    if (options.checkData) return checkDataOnly(device);
+    installMenuPilots(device, options);
+    if (!loadFirstScene(device, options)) return 1;
+    return play(device, run, *network);
 }

@@ -19,6 +19,7 @@
 #include "match/score_manager.hpp"
 #include "match_lab.hpp"
 #include "nav/nav_mesh_agent.hpp"
+#include "nav/navigation_system.hpp"
 
 namespace {
 
@@ -66,11 +67,13 @@ struct GroupShape {
     // How the minions' agents stand, summed over the samples: the crowd's work is the walkers'.
     double stopped = 0.0;
     double walking = 0.0;
+    double inDetour = 0.0;  // agents Detour's crowd steers; the rest are light followers
     double samples = 0.0;
 
     void sample(GameDevice& d) {
         const std::vector<MinionScript*> all = d.device.findObjectsOfType<MinionScript>();
         samples += 1.0;
+        if (const nav::Crowd* crowd = crowdOf(d)) inDetour += crowd->detourAgentCount();
         for (const MinionScript* m : all) {
             countAgent(*m);
             if (!m->master) continue;
@@ -85,6 +88,11 @@ struct GroupShape {
         if (!agent) return;
         const bool still = agent->isStopped() || glm::length(agent->velocity()) < 0.05f;
         (still ? stopped : walking) += 1.0;
+    }
+
+    static const nav::Crowd* crowdOf(GameDevice& d) {
+        const auto* navigation = d.device.findSystem<nav::NavigationSystem>();
+        return navigation ? navigation->crowd() : nullptr;
     }
 
     static double nearestOfSameMaster(const MinionScript& m,
@@ -191,6 +199,9 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
     state.counters["slot_gap_cm"] = mean(shape.slotGap) * 100.0;
     state.counters["agents_still"] = shape.stopped / std::max(shape.samples, 1.0);
     state.counters["agents_walking"] = shape.walking / std::max(shape.samples, 1.0);
+    state.counters["agents_in_detour"] = shape.inDetour / std::max(shape.samples, 1.0);
+    if (const nav::Crowd* crowd = GroupShape::crowdOf(m.solo))
+        state.counters["follower_fallbacks"] = crowd->followerFallbacks();
     state.counters["roaming"] = minionsOn(m.solo, false);
     state.counters["owned"] = minionsOn(m.solo, true);
     state.counters["fighters"] = static_cast<double>(m.solo.fighters().size());
@@ -227,6 +238,8 @@ void BM_ClassicWholeMatch(benchmark::State& state) {
         const double seconds = (threadMicros() - begun) * 1e-6;
         state.counters["realtime_x"] = static_cast<double>(frames) * MatchLab::kFrame / seconds;
         state.counters["over"] = over ? 1.0 : 0.0;
+        if (const nav::Crowd* crowd = GroupShape::crowdOf(m.solo))
+            state.counters["follower_fallbacks"] = crowd->followerFallbacks();
     }
 }
 BENCHMARK(BM_ClassicWholeMatch)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -71,27 +71,33 @@ void standBotsAside(GameDevice& d) {
         if (f->isBot) f->transform().setPosition({x += 2.5f, 0.001f, -6.0f});
 }
 
-// Two solo matches on one server: in one the human stands where it spawned, in the other it
-// walks a circle with the stick.
-TEST(StuckWatch, InAMatchAStandingHumanIsReportedAndAWalkingOneIsNot) {
+GameDevice& bootSolo(MatchLab& lab, const char* nickname) {
+    GameDevice& device = lab.add(nickname);
+    lab.boot(device);
+    EXPECT_TRUE(lab.runUntil([&] { return device.fighters().size() == 7; }));
+    standBotsAside(device);
+    return device;
+}
+
+// Three solo matches on one server: in one the human stands where it spawned, in one it walks
+// a circle with the stick, in one it stands on the ad pad (waiting there is a choice).
+TEST(StuckWatch, InAMatchAStandingHumanIsReportedAndAWalkingOrWaitingOneIsNot) {
     MatchLab lab;
-    GameDevice& standing = lab.add("Stan");
-    lab.boot(standing);
-    ASSERT_TRUE(lab.runUntil([&] { return standing.fighters().size() == 7; }));
-    GameDevice& walking = lab.add("Wally");
-    lab.boot(walking);
-    ASSERT_TRUE(lab.runUntil([&] { return walking.fighters().size() == 7; }));
-    standBotsAside(standing);
-    standBotsAside(walking);
+    GameDevice& standing = bootSolo(lab, "Stan");
+    GameDevice& walking = bootSolo(lab, "Wally");
+    GameDevice& waiting = bootSolo(lab, "Ada");
     for (int frame = 0; frame < 60 * 11; ++frame) {
         const float turn = static_cast<float>(frame) / 60.0f;
         stickInput(walking.device).direction = {std::cos(turn), std::sin(turn)};
+        waiting.ownHuman()->onReward = true;
         lab.frame();
     }
     const MatchRecord still = reportedRecord(standing.device);
     const MatchRecord moving = reportedRecord(walking.device);
+    const MatchRecord onPad = reportedRecord(waiting.device);
     EXPECT_TRUE(reported(still, "Stan")) << describe(still);
     EXPECT_FALSE(reported(moving, "Wally")) << describe(moving);
+    EXPECT_FALSE(reported(onPad, "Ada")) << describe(onPad);
     EXPECT_NE(describe(still).find("stuck Stan"), std::string::npos);
     EXPECT_EQ(toJson(still)["stuck"].size(), still.stuck.size());
 }

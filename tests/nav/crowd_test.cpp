@@ -14,9 +14,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-float horizontalDistance(glm::vec3 a, glm::vec3 b) {
-    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
-}
+using testing::horizontalDistance;
 
 class CrowdTest : public ::testing::Test {
   protected:

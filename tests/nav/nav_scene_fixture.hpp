@@ -19,10 +19,6 @@ inline const std::filesystem::path kSceneData =
     std::filesystem::path(BRAWL_SOURCE_DIR) / "tests/nav/data";
 inline constexpr float kFrame = 1.0f / 30.0f;
 
-inline float horizontalDistance(glm::vec3 a, glm::vec3 b) {
-    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
-}
-
 inline engine::DeviceSettings sceneDevice(std::string name, std::shared_ptr<spdlog::logger> logger,
                                           std::filesystem::path data = kSceneData) {
     engine::DeviceSettings settings;

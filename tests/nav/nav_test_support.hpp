@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include "nav/nav_mesh.hpp"
 #include "support/case_name.hpp"
@@ -18,6 +20,10 @@ namespace nav::testing {
 // from -2 to 2) and three smaller ones away from it.
 NavInput arenaInput();
 std::shared_ptr<NavMesh> buildArena(spdlog::logger& logger);
+
+inline float horizontalDistance(glm::vec3 a, glm::vec3 b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
 
 using test_support::CaseName;
 using test_support::LogRecorder;

@@ -9,6 +9,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "follower_steering.hpp"
+#include "neighbour_grid.hpp"
+
 namespace nav {
 
 namespace {
@@ -23,6 +26,8 @@ constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTI
                                        DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
                                        DT_CROWD_SEPARATION;
 constexpr unsigned char kPathOptimizations = DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+// A blocked follower is steered by Detour's crowd this long before it is taken back.
+constexpr float kFallbackTime = 2.0f;
 
 glm::vec3 toVec(const float* v) {
     return {v[0], v[1], v[2]};
@@ -81,6 +86,11 @@ struct Crowd::Slot {
     glm::vec3 position{0.0f};  // kept while the agent is out of Detour's crowd
     glm::vec3 destination{0.0f};
     dtPolyRef destinationPolygon = 0;
+    std::unique_ptr<detail::Follower> follower;  // while steered as a follower
+    float fallbackFor = 0.0f;  // seconds a blocked follower has left in Detour's crowd
+
+    // The follower while it steers itself, not handed to Detour's crowd.
+    detail::Follower* light() const { return detourIndex < 0 ? follower.get() : nullptr; }
 };
 
 void Crowd::DetourCrowdFree::operator()(dtCrowd* crowd) const {
@@ -113,7 +123,14 @@ Crowd::Crowd(std::shared_ptr<NavMesh> mesh, const CrowdSettings& settings,
     : mesh_(std::move(mesh)),
       settings_(settings),
       logger_(std::move(logger)),
-      crowd_(std::move(crowd)) {}
+      crowd_(std::move(crowd)),
+      followerSteering_(
+          std::make_unique<detail::FollowerSteering>(mesh_->query(), settings_.searchExtents)),
+      space_(std::make_unique<detail::FollowerSpace>()) {
+    const glm::vec3 low = mesh_->boundsMin();
+    const glm::vec3 high = mesh_->boundsMax();
+    space_->grid.cover({low.x, low.z}, {high.x, high.z}, 4.0f * settings_.maxAgentRadius);
+}
 
 Crowd::~Crowd() = default;
 
@@ -190,6 +207,55 @@ void Crowd::removeFromDetour(Slot& slot) {
     slot.idle = false;
 }
 
+bool Crowd::steered(const Slot& slot) const {
+    return slot.detourIndex >= 0 || slot.follower;
+}
+
+bool Crowd::place(Slot& slot) {
+    if (slot.params.steering == Steering::crowd) return placeInDetour(slot);
+    placeFollower(slot);
+    return true;
+}
+
+// Off the mesh a follower keeps its position, without a polygon, until it is warped.
+void Crowd::placeFollower(Slot& slot) {
+    const NearestPoint ground = mesh_->nearestPoint(slot.position, settings_.searchExtents);
+    if (ground.status == NavStatus::ok) slot.position = ground.point;
+    if (!slot.follower) {
+        slot.follower = std::make_unique<detail::Follower>();
+        ++followers_;
+    }
+    const dtPolyRef polygon =
+        ground.status == NavStatus::ok ? static_cast<dtPolyRef>(ground.polygon) : 0;
+    followerSteering_->place(*slot.follower, slot.position, polygon);
+}
+
+void Crowd::takeOut(Slot& slot) {
+    if (slot.follower) {
+        if (slot.detourIndex < 0) slot.position = slot.follower->position;
+        slot.follower.reset();
+        slot.fallbackFor = 0.0f;
+        --followers_;
+    }
+    removeFromDetour(slot);
+    slot.hasDestination = false;
+    slot.arriving = false;
+    slot.halting = false;
+    slot.idle = false;
+}
+
+// The agent changes hands at the position it stands at and walks on to its destination.
+bool Crowd::switchSteering(Slot& slot) {
+    const bool hadDestination = slot.hasDestination;
+    takeOut(slot);
+    if (!place(slot)) {
+        slot.enabled = false;
+        return false;
+    }
+    if (hadDestination && onMesh(slot)) requestTarget(slot);
+    return true;
+}
+
 AgentResult Crowd::addAgent(glm::vec3 position, const AgentParams& params) {
     std::uint32_t index = 0;
     if (!freeSlots_.empty()) {
@@ -204,7 +270,7 @@ AgentResult Crowd::addAgent(glm::vec3 position, const AgentParams& params) {
     slot.position = position;
     slot.params = params;
     if (const NavStatus status = setParams({index, slot.generation}, params);
-        status != NavStatus::ok || !placeInDetour(slot)) {
+        status != NavStatus::ok || !place(slot)) {
         const std::uint32_t generation = slot.generation;
         slot = Slot{};
         slot.generation = generation;
@@ -221,7 +287,7 @@ AgentResult Crowd::addAgent(glm::vec3 position, const AgentParams& params) {
 void Crowd::removeAgent(AgentId id) {
     Slot* slot = find(id);
     if (slot == nullptr) return;
-    removeFromDetour(*slot);
+    takeOut(*slot);
     const std::uint32_t generation = slot->generation + 1;
     *slot = Slot{};
     // Generation 0 is the null id; skip it when the counter wraps.
@@ -231,6 +297,11 @@ void Crowd::removeAgent(AgentId id) {
 }
 
 NavStatus Crowd::requestTarget(Slot& slot) {
+    if (detail::Follower* follower = slot.light()) {
+        followerSteering_->setTarget(*follower, slot.destination, slot.destinationPolygon);
+        slot.hasDestination = true;
+        return NavStatus::ok;
+    }
     if (!crowd_->requestMoveTarget(slot.detourIndex, slot.destinationPolygon,
                                    &slot.destination.x)) {
         return NavStatus::failed;
@@ -245,7 +316,7 @@ NavStatus Crowd::requestTarget(Slot& slot) {
 // When something blocks the slide, the agent searches a new path as usual.
 bool Crowd::slideTarget(Slot& slot, const NearestPoint& ground) {
     constexpr float kSlideReach = 2.0f;
-    if (!slot.hasDestination) return false;
+    if (!slot.hasDestination || slot.detourIndex < 0) return false;
     const glm::vec3 shift = ground.point - slot.destination;
     if (shift.x * shift.x + shift.z * shift.z > kSlideReach * kSlideReach) return false;
     dtCrowdAgent& agent = *crowd_->getEditableAgent(slot.detourIndex);
@@ -274,6 +345,7 @@ NavStatus Crowd::setDestination(AgentId id, glm::vec3 target) {
     Slot* slot = find(id);
     if (slot == nullptr) return NavStatus::invalidAgent;
     if (!isOnMesh(id)) return NavStatus::agentNotOnMesh;
+    if (nudgeFollowerTarget(*slot, target)) return NavStatus::ok;
     // A destination that moves a little each time mostly stays over the polygon it was on.
     const NearestPoint ground =
         slot->hasDestination
@@ -286,10 +358,22 @@ NavStatus Crowd::setDestination(AgentId id, glm::vec3 target) {
     return requestTarget(*slot);
 }
 
+// A follower walking straight takes a destination near its last one without a search; it keeps
+// the height of the last one found.
+bool Crowd::nudgeFollowerTarget(Slot& slot, glm::vec3 target) {
+    detail::Follower* follower = slot.light();
+    if (follower == nullptr || !slot.hasDestination) return false;
+    const glm::vec3 point{target.x, slot.destination.y, target.z};
+    if (!followerSteering_->nudgeTarget(*follower, point)) return false;
+    slot.destination = point;
+    return true;
+}
+
 NavStatus Crowd::resetPath(AgentId id) {
     Slot* slot = find(id);
     if (slot == nullptr) return NavStatus::invalidAgent;
     if (slot->detourIndex >= 0) crowd_->resetMoveTarget(slot->detourIndex);
+    if (slot->follower) followerSteering_->clearTarget(*slot->follower);
     slot->hasDestination = false;
     return NavStatus::ok;
 }
@@ -310,10 +394,10 @@ NavStatus Crowd::warp(AgentId id, glm::vec3 position) {
     const NearestPoint ground = mesh_->nearestPoint(position, settings_.searchExtents);
     if (ground.status != NavStatus::ok) return ground.status;
     // Detour has no teleport: a fresh agent at the new point is one, with a clean corridor.
-    const bool enabled = slot->detourIndex >= 0;
-    removeFromDetour(*slot);
+    const bool enabled = steered(*slot);
+    takeOut(*slot);
     slot->position = ground.point;
-    if (enabled && !placeInDetour(*slot)) {
+    if (enabled && !place(*slot)) {
         slot->enabled = false;
         return NavStatus::crowdFull;
     }
@@ -323,14 +407,14 @@ NavStatus Crowd::warp(AgentId id, glm::vec3 position) {
 NavStatus Crowd::relocate(AgentId id, glm::vec3 position) {
     Slot* slot = find(id);
     if (slot == nullptr) return NavStatus::invalidAgent;
-    if (slot->detourIndex < 0) {
+    if (!steered(*slot)) {
         slot->position = position;
         return NavStatus::ok;
     }
     const bool hadDestination = slot->hasDestination;
-    removeFromDetour(*slot);
+    takeOut(*slot);
     slot->position = position;
-    if (!placeInDetour(*slot)) {
+    if (!place(*slot)) {
         slot->enabled = false;
         return NavStatus::crowdFull;
     }
@@ -343,8 +427,8 @@ NavStatus Crowd::setEnabled(AgentId id, bool enabled) {
     if (slot == nullptr) return NavStatus::invalidAgent;
     if (slot->enabled == enabled) return NavStatus::ok;
     if (!enabled) {
-        removeFromDetour(*slot);
-    } else if (!placeInDetour(*slot)) {
+        takeOut(*slot);
+    } else if (!place(*slot)) {
         logger_->warn("crowd: full at {} agents; agent stays disabled", settings_.maxAgents);
         return NavStatus::crowdFull;
     }
@@ -364,6 +448,7 @@ NavStatus Crowd::setParams(AgentId id, const AgentParams& params) {
         logger_->error("crowd: agent parameters out of range");
         return NavStatus::invalidInput;
     }
+    const bool switching = steered(*slot) && slot->params.steering != params.steering;
     slot->params = params;
     if (params.radius > settings_.maxAgentRadius) {
         logger_->warn("crowd: agent radius {} is above the crowd's {}; clamped", params.radius,
@@ -371,6 +456,7 @@ NavStatus Crowd::setParams(AgentId id, const AgentParams& params) {
         slot->params.radius = settings_.maxAgentRadius;
     }
     slot->params.avoidancePriority = clampAvoidancePriority(params.avoidancePriority);
+    if (switching) return switchSteering(*slot) ? NavStatus::ok : NavStatus::crowdFull;
     applyParams(*slot);
     return NavStatus::ok;
 }
@@ -387,8 +473,13 @@ bool Crowd::isEnabled(AgentId id) const {
 
 bool Crowd::isOnMesh(AgentId id) const {
     const Slot* slot = find(id);
-    if (slot == nullptr || slot->detourIndex < 0) return false;
-    return crowd_->getAgent(slot->detourIndex)->state == DT_CROWDAGENT_STATE_WALKING;
+    return slot != nullptr && onMesh(*slot);
+}
+
+bool Crowd::onMesh(const Slot& slot) const {
+    if (const detail::Follower* follower = slot.light()) return follower->polygon != 0;
+    if (slot.detourIndex < 0) return false;
+    return crowd_->getAgent(slot.detourIndex)->state == DT_CROWDAGENT_STATE_WALKING;
 }
 
 bool Crowd::hasDestination(AgentId id) const {
@@ -404,13 +495,14 @@ AgentParams Crowd::params(AgentId id) const {
 glm::vec3 Crowd::position(AgentId id) const {
     const Slot* slot = find(id);
     if (slot == nullptr) return glm::vec3(0.0f);
-    if (slot->detourIndex < 0) return slot->position;
-    return toVec(crowd_->getAgent(slot->detourIndex)->npos);
+    return positionOf(*slot);
 }
 
 glm::vec3 Crowd::velocity(AgentId id) const {
     const Slot* slot = find(id);
-    if (slot == nullptr || slot->detourIndex < 0) return glm::vec3(0.0f);
+    if (slot == nullptr) return glm::vec3(0.0f);
+    if (const detail::Follower* follower = slot->light()) return follower->velocity;
+    if (slot->detourIndex < 0) return glm::vec3(0.0f);
     return toVec(crowd_->getAgent(slot->detourIndex)->vel);
 }
 
@@ -422,7 +514,10 @@ glm::vec3 Crowd::destination(AgentId id) const {
 
 float Crowd::remainingDistance(AgentId id) const {
     const Slot* slot = find(id);
-    if (slot == nullptr || !slot->hasDestination || slot->detourIndex < 0) return 0.0f;
+    if (slot == nullptr || !slot->hasDestination) return 0.0f;
+    if (const detail::Follower* follower = slot->light())
+        return followerSteering_->remainingDistance(*follower);
+    if (slot->detourIndex < 0) return 0.0f;
     const dtCrowdAgent& agent = *crowd_->getAgent(slot->detourIndex);
     const glm::vec3 here = toVec(agent.npos);
     if (agent.targetState != DT_CROWDAGENT_TARGET_VALID) {
@@ -455,6 +550,7 @@ float Crowd::visibleDistanceToEnd(const Slot& slot) const {
 void Crowd::update(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     for (Slot& slot : slots_) {
+        if (slot.detourIndex < 0) continue;
         const float toEnd = visibleDistanceToEnd(slot);
         // Detour starts braking at twice the radius from the end.
         const bool arriving = toEnd < 2.0f * slot.params.radius;
@@ -469,6 +565,114 @@ void Crowd::update(float dt) {
         }
     }
     crowd_->update(dt, nullptr);
+    stepFollowers(dt);
+}
+
+glm::vec3 Crowd::positionOf(const Slot& slot) const {
+    if (const detail::Follower* follower = slot.light()) return follower->position;
+    if (slot.detourIndex < 0) return slot.position;
+    return toVec(crowd_->getAgent(slot.detourIndex)->npos);
+}
+
+// Every steered agent, Detour's and the followers, in one grid for the followers' neighbours.
+void Crowd::fillGrid() {
+    detail::NeighbourGrid& grid = space_->grid;
+    grid.clear();
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+        const Slot& slot = slots_[k];
+        if (!slot.live || !steered(slot)) continue;
+        const glm::vec3 at = positionOf(slot);
+        grid.add({{at.x, at.z}, slot.params.radius, static_cast<std::uint32_t>(k)});
+    }
+    grid.finish();
+}
+
+// The followers' moves of this step, out of the overlaps they lead into. Detour's agents they
+// overlap are pushed aside as Detour's crowd would push them: a displacement of the agent's
+// position, which its corridor takes over the surface in the next step.
+void Crowd::resolveFollowerOverlaps() {
+    std::vector<detail::Body>& bodies = space_->bodies;
+    bodies.assign(slots_.size(), detail::Body{});
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+        const Slot& slot = slots_[k];
+        if (!slot.live || !steered(slot)) continue;
+        const detail::Follower* follower = slot.light();
+        const glm::vec3 at = follower != nullptr ? follower->next : positionOf(slot);
+        bodies[k] = {{at.x, at.z}, slot.params.radius, follower, true};
+    }
+    detail::resolveOverlaps(bodies, space_->pushes, space_->counts);
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+        const Slot& slot = slots_[k];
+        if (slot.detourIndex < 0) continue;
+        dtCrowdAgent& agent = *crowd_->getEditableAgent(slot.detourIndex);
+        if (agent.state != DT_CROWDAGENT_STATE_WALKING) continue;
+        agent.npos[0] = bodies[k].position.x;
+        agent.npos[2] = bodies[k].position.y;
+    }
+}
+
+// As Detour's crowd would steer the agent: the same speeds, braking, neighbour ranges and
+// separation weights.
+detail::FollowerLimits Crowd::followerLimits(const Slot& slot) const {
+    const AgentParams& p = slot.params;
+    const bool walking = slot.hasDestination && !slot.stopped;
+    const float touching = p.radius + settings_.maxAgentRadius;
+    detail::FollowerLimits limits;
+    limits.speed = walking ? p.speed : 0.0f;
+    limits.radius = p.radius;
+    limits.acceleration = p.acceleration;
+    limits.stoppingDistance = p.stoppingDistance;
+    limits.touchRange = touching + kTouchMargin;
+    limits.separationRange = std::max(touching, p.radius * p.neighbourRange);
+    limits.separationWeight = separationWeightForPriority(p.avoidancePriority);
+    return limits;
+}
+
+void Crowd::stepFollowers(float dt) {
+    if (followers_ == 0) return;
+    for (Slot& slot : slots_) {
+        if (slot.follower && slot.detourIndex >= 0 && (slot.fallbackFor -= dt) <= 0.0f)
+            takeBack(slot);
+    }
+    fillGrid();
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+        if (detail::Follower* follower = slots_[k].light())
+            followerSteering_->steer(*follower, followerLimits(slots_[k]),
+                                     static_cast<std::uint32_t>(k), space_->grid, dt);
+    }
+    resolveFollowerOverlaps();
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+        Slot& slot = slots_[k];
+        detail::Follower* follower = slot.light();
+        if (follower != nullptr &&
+            followerSteering_->settle(*follower, space_->bodies[k].position, followerLimits(slot),
+                                      dt) == detail::FollowerStep::blocked)
+            fallBack(slot);
+    }
+}
+
+// Detour's crowd, with its path optimisation and its own neighbours, gets the follower out of
+// where it is stuck. With the crowd full it stays a follower.
+void Crowd::fallBack(Slot& slot) {
+    slot.position = slot.follower->position;
+    if (!placeInDetour(slot)) return;
+    // The destination may have been moved without a search while the follower walked straight.
+    if (const NearestPoint ground = mesh_->nearestPoint(slot.destination, settings_.searchExtents);
+        ground.status == NavStatus::ok) {
+        slot.destination = ground.point;
+        slot.destinationPolygon = static_cast<dtPolyRef>(ground.polygon);
+    }
+    ++fallbacks_;
+    slot.fallbackFor = kFallbackTime;
+    if (slot.hasDestination) requestTarget(slot);
+}
+
+void Crowd::takeBack(Slot& slot) {
+    const bool hadDestination = slot.hasDestination;
+    removeFromDetour(slot);
+    slot.fallbackFor = 0.0f;
+    placeFollower(slot);
+    if (hadDestination && slot.follower->polygon != 0) requestTarget(slot);
 }
 
 int Crowd::agentCount() const {
@@ -476,6 +680,12 @@ int Crowd::agentCount() const {
 }
 
 int Crowd::enabledAgentCount() const {
+    int count = 0;
+    for (const Slot& slot : slots_) count += slot.live && steered(slot) ? 1 : 0;
+    return count;
+}
+
+int Crowd::detourAgentCount() const {
     int count = 0;
     for (const Slot& slot : slots_) count += slot.live && slot.detourIndex >= 0 ? 1 : 0;
     return count;

@@ -8,6 +8,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "level_polygon.hpp"
 #include "mesh_envelope.hpp"
 #include "recast_build.hpp"
 #include "tile_check.hpp"
@@ -122,6 +123,13 @@ NearestPoint NavMesh::nearestPointFrom(std::uint64_t polygon, glm::vec3 point,
     if (ref == 0 || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)))
         return nearestPoint(point, searchExtents);
     NearestPoint result;
+    if (detail::overLevelPolygon(*tile, *poly, point, result.point) &&
+        std::abs(point.y - result.point.y) <= tile->header->walkableClimb &&
+        withinHeight(result.point - point, searchExtents)) {
+        result.status = NavStatus::ok;
+        result.polygon = ref;
+        return result;
+    }
     bool over = false;
     if (dtStatusFailed(query_->closestPointOnPoly(ref, data(point), data(result.point), &over)) ||
         !over || std::abs(point.y - result.point.y) > tile->header->walkableClimb ||

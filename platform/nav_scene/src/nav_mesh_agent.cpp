@@ -70,6 +70,12 @@ void NavMeshAgent::setOptimizePath(bool optimize) {
     pushParams();
 }
 
+void NavMeshAgent::setSteering(Steering steering) {
+    if (steering_ == steering) return;
+    steering_ = steering;
+    pushParams();
+}
+
 void NavMeshAgent::setBaseOffset(float offset) {
     if (!std::isfinite(offset)) {
         device().log().error("NavMeshAgent on '{}': baseOffset {} refused", gameObject().name(),
@@ -152,6 +158,7 @@ AgentParams NavMeshAgent::params() const {
     params.obstacleAvoidance = obstacleAvoidance_;
     params.optimizePath = optimizePath_;
     params.neighbourRange = neighbourRange_.value;
+    params.steering = steering_;
     return params;
 }
 

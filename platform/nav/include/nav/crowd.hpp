@@ -15,6 +15,22 @@ class dtCrowd;
 
 namespace nav {
 
+namespace detail {
+class FollowerSteering;
+struct FollowerSpace;
+struct Follower;
+struct FollowerLimits;
+}  // namespace detail
+
+// How an agent is steered. `crowd` is Detour's crowd, with its avoidance and path
+// optimisation. `follower` is a light steering for agents that walk after a point near them
+// (a slot beside someone, a target close by): straight at it while the mesh raycast finds the
+// line clear, else along a corridor of Detour's path, apart from every neighbour through one
+// grid shared by the whole crowd, on the surface of the mesh. A follower that makes no way for
+// a while is handed to Detour's crowd for a moment and then taken back. Agents in Detour's crowd
+// do not see followers: the followers keep out of their way.
+enum class Steering { crowd, follower };
+
 // Names an agent of one crowd. A removed agent's id stays invalid: its slot's generation
 // moves on, so the id never reaches the agent that takes the slot next.
 struct AgentId {
@@ -47,6 +63,7 @@ struct AgentParams {
     // wide look costs much in a dense crowd; small followers need only their close neighbours.
     // Never less than touching the largest agent the crowd may hold.
     float neighbourRange = 8.0f;
+    Steering steering = Steering::crowd;
 };
 
 struct CrowdSettings {
@@ -72,10 +89,11 @@ struct CrowdResult {
 // a call with an id that is gone does nothing and answers invalidAgent (queries answer zero
 // or false). Main thread only.
 //
-// An agent is enabled when added. A disabled agent leaves Detour's crowd (it costs nothing
-// per update), keeps its position and parameters, and loses its destination; enabling it
-// again puts it back on the mesh at that position. An agent added or enabled where no mesh
-// is near stays in the crowd but is not on the mesh until warped onto it.
+// An agent is enabled when added, steered as its parameters' `steering` says. A disabled agent
+// leaves the steering (it costs nothing per update), keeps its position and parameters, and
+// loses its destination; enabling it again puts it back on the mesh at that position. An agent
+// added or enabled where no mesh is near stays in the crowd but is not on the mesh until warped
+// onto it.
 class Crowd {
   public:
     static CrowdResult create(std::shared_ptr<NavMesh> mesh, const CrowdSettings& settings,
@@ -124,7 +142,9 @@ class Crowd {
     void update(float dt);
 
     int agentCount() const;         // all live agents, enabled or not
-    int enabledAgentCount() const;  // the ones Detour steers
+    int enabledAgentCount() const;  // the ones steered, by Detour or as followers
+    int detourAgentCount() const;   // the ones in Detour's crowd, blocked followers too
+    int followerFallbacks() const { return fallbacks_; }  // hand-overs to Detour so far
     const NavMesh& mesh() const { return *mesh_; }
 
   private:
@@ -140,11 +160,27 @@ class Crowd {
     const Slot* find(AgentId id) const;
     bool placeInDetour(Slot& slot);
     void removeFromDetour(Slot& slot);
+    // Puts an enabled agent where its steering takes it (Detour's crowd or a follower), and
+    // takes it out again; the position is kept, the destination lost.
+    bool place(Slot& slot);
+    void takeOut(Slot& slot);
+    bool steered(const Slot& slot) const;
+    bool switchSteering(Slot& slot);
+    void placeFollower(Slot& slot);
+    void stepFollowers(float dt);
+    void fillGrid();
+    void resolveFollowerOverlaps();
+    void fallBack(Slot& slot);
+    bool onMesh(const Slot& slot) const;
+    glm::vec3 positionOf(const Slot& slot) const;
+    detail::FollowerLimits followerLimits(const Slot& slot) const;
+    void takeBack(Slot& slot);
     void applyParams(const Slot& slot);
     // Straight distance to the end of the path when it is among the next corners.
     float visibleDistanceToEnd(const Slot& slot) const;
     NavStatus requestTarget(Slot& slot);
     bool slideTarget(Slot& slot, const NearestPoint& ground);
+    bool nudgeFollowerTarget(Slot& slot, glm::vec3 target);
 
     std::shared_ptr<NavMesh> mesh_;
     CrowdSettings settings_;
@@ -153,6 +189,10 @@ class Crowd {
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     int liveAgents_ = 0;
+    std::unique_ptr<detail::FollowerSteering> followerSteering_;
+    std::unique_ptr<detail::FollowerSpace> space_;
+    int followers_ = 0;  // followers steered now
+    int fallbacks_ = 0;
 };
 
 }  // namespace nav

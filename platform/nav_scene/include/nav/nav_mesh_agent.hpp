@@ -60,6 +60,10 @@ class NavMeshAgent : public engine::Component {
     // small followers in a crowd need only their close neighbours, and a short look is cheaper.
     float neighbourRange() const { return neighbourRange_.value; }
     void setNeighbourRange(float radii);
+    // Detour's crowd by default; a follower walks after a point near it (a slot beside someone)
+    // at a small part of the crowd's cost. See nav::Steering.
+    Steering steering() const { return steering_; }
+    void setSteering(Steering steering);
     bool updateRotation() const { return updateRotation_; }  // turn the object toward motion
     void setUpdateRotation(bool update) { updateRotation_ = update; }
 
@@ -112,6 +116,7 @@ class NavMeshAgent : public engine::Component {
     bool updateRotation_ = true;
     bool obstacleAvoidance_ = true;
     bool optimizePath_ = true;
+    Steering steering_ = Steering::crowd;
 
     bool stopped_ = false;
     NavigationSystem* system_ = nullptr;  // the device's; it outlives every object
