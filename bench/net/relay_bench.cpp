@@ -64,6 +64,7 @@ struct BenchOptions {
     bool phased = true;
     double holdMs = 3.0;
     bool rpcsOnTick = true;
+    bool clientRpcsOnTick = false;
     int ackWaitMs = static_cast<int>(net::EnetLimits{}.ackWaitMs);
     int hosts = 0;  // ENet hosts the server shares its port among; 0: as few as hold the clients //
                     // the one core the server thread runs on; -1: wherever
@@ -354,6 +355,7 @@ class ClientThread {
                 std::make_unique<Member>(tally, net::ClientDependencies{log, &clock_, &swarm_}));
             members_.back()->client.setNickname("bench-" + std::to_string(firstClient + i));
             members_.back()->client.setSerialisationRate(options.rate);
+            members_.back()->client.setRpcsOnTick(options.clientRpcsOnTick);
         }
         thread_ = std::jthread([this] { loop(); });
     }
@@ -563,6 +565,8 @@ bool parse(int argc, char** argv, BenchOptions& o) {
                  "the server at the next step");
     app.add_flag("!--rpcs-at-once", o.rpcsOnTick,
                  "RPCs leave the server at once instead of with their room's next tick");
+    app.add_flag("--client-rpcs-on-tick", o.clientRpcsOnTick,
+                 "Clients hold their RPCs for their next tick, to send them with their records");
     app.add_option("--ack-wait-ms", o.ackWaitMs,
                    "Milliseconds an acknowledgement waits at most to ride the next datagram to "
                    "its peer, both ways (0: ENet's own, at once)")
@@ -598,6 +602,7 @@ std::string modeName(const BenchOptions& o) {
     if (!o.phased) return "coalesced, unphased";
     return "coalesced, rooms phased, records held up to " + std::to_string(o.holdMs).substr(0, 4) +
            " ms" + (o.rpcsOnTick ? ", RPCs on the room's tick" : ", RPCs at once") +
+           (o.clientRpcsOnTick ? ", clients' RPCs on their tick" : "") +
            ", acknowledgements wait up to " + std::to_string(o.ackWaitMs) + " ms";
 }
 

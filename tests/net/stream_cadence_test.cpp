@@ -197,10 +197,19 @@ struct StampedRoom {
     ViewId fighter = kNoView;
 };
 
-TEST(Cadence, RpcsRideTheRoomsNextTickInItsPacket) {
+struct RideCase {
+    const char* name;
+    bool serverWaits;
+    bool clientWaits;
+};
+
+class RpcsRide : public ::testing::TestWithParam<RideCase> {};
+
+TEST_P(RpcsRide, TheRoomsNextTickInItsPacket) {
     constexpr Duration kPeriod = milliseconds(100);
-    StampedRoom stamped(withCadence(kPeriod));
+    StampedRoom stamped(withCadence(kPeriod, milliseconds(3), GetParam().serverWaits));
     Device& a = *stamped.room.members[0];
+    a.client.setRpcsOnTick(GetParam().clientWaits);
     stamped.receiver.arrivals.clear();
     for (int i = 0; i < 25; ++i) {
         stamped.room.lab.run(milliseconds(37));  // off the cadence
@@ -218,6 +227,13 @@ TEST(Cadence, RpcsRideTheRoomsNextTickInItsPacket) {
     EXPECT_LE(*fastest, milliseconds(20));
     EXPECT_GE(*slowest, milliseconds(60));
 }
+
+// Either side's wait is enough: an RPC the client holds for its tick arrives on the room's.
+INSTANTIATE_TEST_SUITE_P(Cadence, RpcsRide,
+                         ::testing::Values(RideCase{"ServerWaits", true, false},
+                                           RideCase{"ClientWaits", false, true},
+                                           RideCase{"BothWait", true, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Cadence, OtherMessagesTakeWaitingRpcsAlongAndARoomThatStopsStreamingHasThemAtOnce) {
     StampedRoom stamped(withCadence(milliseconds(100)));

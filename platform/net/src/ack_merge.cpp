@@ -1,5 +1,6 @@
 #include "ack_merge.hpp"
 
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -15,9 +16,9 @@ constexpr std::size_t kMergedLimit = ENET_HOST_DEFAULT_MTU;
 constexpr std::uint16_t kHeaderFlags = ENET_PROTOCOL_HEADER_FLAG_MASK;
 constexpr std::size_t kShortHeader = offsetof(ENetProtocolHeader, sentTime);
 
-std::uint16_t peerWordOf(const std::vector<std::uint8_t>& datagram) {
+std::uint16_t peerWordOf(const ENetBuffer& header) {
     std::uint16_t word = 0;
-    std::memcpy(&word, datagram.data(), sizeof word);
+    std::memcpy(&word, header.data, sizeof word);
     return ENET_NET_TO_HOST_16(word);
 }
 
@@ -26,23 +27,10 @@ std::size_t headerSize(std::uint16_t peerWord) {
                                                                  : kShortHeader;
 }
 
-// Whether every command after the header is an acknowledgement (there is at least one).
-bool acknowledgementsAlone(const std::vector<std::uint8_t>& datagram, std::size_t header) {
-    constexpr std::size_t kAck = sizeof(ENetProtocolAcknowledge);
-    if (datagram.size() <= header || (datagram.size() - header) % kAck != 0) return false;
-    for (std::size_t at = header; at < datagram.size(); at += kAck) {
-        if ((datagram[at] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_ACKNOWLEDGE)
-            return false;
-    }
-    return true;
-}
-
-int sendBytes(const std::vector<std::uint8_t>& bytes, ENetSocket socket, const ENetAddress& to,
-              AckMerge::Send onward) {
-    ENetBuffer piece{};
-    piece.data = const_cast<std::uint8_t*>(bytes.data());
-    piece.dataLength = bytes.size();
-    return onward(socket, &to, &piece, 1);
+bool isAcknowledgement(const ENetBuffer& piece) {
+    return piece.dataLength == sizeof(ENetProtocolAcknowledge) &&
+           (*static_cast<const std::uint8_t*>(piece.data) & ENET_PROTOCOL_COMMAND_MASK) ==
+               ENET_PROTOCOL_COMMAND_ACKNOWLEDGE;
 }
 
 }  // namespace
@@ -56,63 +44,68 @@ std::size_t AckMerge::KeyHash::operator()(const Key& k) const {
 
 int AckMerge::send(ENetSocket socket, const ENetAddress* to, const ENetBuffer* pieces,
                    std::size_t count, Send onward) {
-    if (to == nullptr) return onward(socket, to, pieces, count);
-    joined_.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto* data = static_cast<const std::uint8_t*>(pieces[i].data);
-        joined_.insert(joined_.end(), data, data + pieces[i].dataLength);
-    }
-    if (joined_.size() < kShortHeader) return onward(socket, to, pieces, count);
-    const std::uint16_t word = peerWordOf(joined_);
-    if ((word & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
+    // ENet hands its header as the first piece and each command in a piece of its own (its
+    // payload in the next); anything laid out otherwise passes untouched.
+    if (to == nullptr || count < 2 || pieces[0].dataLength < kShortHeader)
         return onward(socket, to, pieces, count);
-    const std::size_t header = headerSize(word);
+    const std::uint16_t word = peerWordOf(pieces[0]);
+    if ((word & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0 ||
+        pieces[0].dataLength != headerSize(word))
+        return onward(socket, to, pieces, count);
+    std::size_t length = 0;
+    bool acknowledgementsAlone = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        length += pieces[i].dataLength;
+        if (i > 0 && !isAcknowledgement(pieces[i])) acknowledgementsAlone = false;
+    }
     const Key key{socket, to->host, to->port, static_cast<std::uint16_t>(word & ~kHeaderFlags)};
-    auto it = held_.find(key);
+    auto it = held_.empty() ? held_.end() : held_.find(key);
     // Acknowledgements that would not fit go first, alone.
-    if (it != held_.end() && joined_.size() + it->second.acknowledgements.size() > kMergedLimit) {
+    if (it != held_.end() && length + it->second.acknowledgements.size() > kMergedLimit) {
         sendHeld(key, onward);
         it = held_.end();
     }
-    const auto length = static_cast<int>(joined_.size());
-    if (acknowledgementsAlone(joined_, header)) {
+    if (acknowledgementsAlone) {
         if (it == held_.end()) {
             const auto now = Clock::now();
             it = held_.emplace(key, Held{{}, now}).first;
             order_.emplace_back(now, key);
         }
         auto& acks = it->second.acknowledgements;
-        acks.insert(acks.end(), joined_.begin() + static_cast<std::ptrdiff_t>(header),
-                    joined_.end());
+        for (std::size_t i = 1; i < count; ++i) {
+            const auto* data = static_cast<const std::uint8_t*>(pieces[i].data);
+            acks.insert(acks.end(), data, data + pieces[i].dataLength);
+        }
         ++absorbed_;
-        return length;
+        return static_cast<int>(length);
     }
     if (it == held_.end()) return onward(socket, to, pieces, count);
-    merged_.assign(joined_.begin(), joined_.begin() + static_cast<std::ptrdiff_t>(header));
-    merged_.insert(merged_.end(), it->second.acknowledgements.begin(),
-                   it->second.acknowledgements.end());
-    merged_.insert(merged_.end(), joined_.begin() + static_cast<std::ptrdiff_t>(header),
-                   joined_.end());
-    held_.erase(it);
-    const ENetAddress target = *to;
-    const int sent = sendBytes(merged_, socket, target, onward);
-    return sent < 0 ? sent : length;
+    // The header, the acknowledgements that waited, then the datagram's own commands.
+    merged_.assign(pieces, pieces + count);
+    ENetBuffer waited{};
+    waited.data = it->second.acknowledgements.data();
+    waited.dataLength = it->second.acknowledgements.size();
+    merged_.insert(merged_.begin() + 1, waited);
+    const int sent = onward(socket, to, merged_.data(), merged_.size());
+    held_.erase(it);  // after sending: a piece pointed into it
+    return sent < 0 ? sent : static_cast<int>(length);
 }
 
 void AckMerge::sendHeld(const Key& key, Send onward) {
     auto it = held_.find(key);
     if (it == held_.end()) return;
-    merged_.resize(kShortHeader);
-    const std::uint16_t word = ENET_HOST_TO_NET_16(key.peerWord);
-    std::memcpy(merged_.data(), &word, sizeof word);
-    merged_.insert(merged_.end(), it->second.acknowledgements.begin(),
-                   it->second.acknowledgements.end());
-    held_.erase(it);
-    --absorbed_;  // it leaves on its own after all
+    std::uint16_t word = ENET_HOST_TO_NET_16(key.peerWord);
+    std::array<ENetBuffer, 2> pieces{};
+    pieces[0].data = &word;
+    pieces[0].dataLength = kShortHeader;
+    pieces[1].data = it->second.acknowledgements.data();
+    pieces[1].dataLength = it->second.acknowledgements.size();
     ENetAddress to{};
     to.host = key.host;
     to.port = key.port;
-    sendBytes(merged_, key.socket, to, onward);
+    onward(key.socket, &to, pieces.data(), pieces.size());
+    held_.erase(it);
+    --absorbed_;  // it leaves on its own after all
 }
 
 void AckMerge::releaseDue(Clock::time_point now, Send onward) {

@@ -81,8 +81,7 @@ class AckMerge {
     Clock::duration wait_;
     std::unordered_map<Key, Held, KeyHash> held_;
     std::deque<std::pair<Clock::time_point, Key>> order_;  // by time, some stale
-    std::vector<std::uint8_t> joined_;
-    std::vector<std::uint8_t> merged_;
+    std::vector<ENetBuffer> merged_;
     std::uint64_t absorbed_ = 0;
 };
 

@@ -309,7 +309,7 @@ class Client::Core final : public ClientTransportHandler {
             return Status::TooLarge;
         }
         views_.addObject(object);
-        outbox_.append(Channel::Reliable, scratch_);
+        append(Channel::Reliable, scratch_);
         if (handler_) handler_->onSpawned(object);
         return object;
     }
@@ -375,7 +375,7 @@ class Client::Core final : public ClientTransportHandler {
         }
         msg::Rpc message{actor_, view, std::string(method), std::move(args)};
         if (!encodeFitting(message)) return Status::TooLarge;
-        outbox_.append(Channel::Reliable, scratch_);
+        appendRpc(scratch_);
         if (handler_) handler_->onRpc(RpcCall{view, message.method, message.args, actor_, true});
         return Status::Ok;
     }
@@ -394,7 +394,7 @@ class Client::Core final : public ClientTransportHandler {
         const std::uint32_t id = nextRequest_++;
         if (!encodeFitting(msg::ServiceRequest{id, std::string(service), std::move(args)}))
             return Status::TooLarge;
-        outbox_.append(Channel::Reliable, scratch_);
+        append(Channel::Reliable, scratch_);
         pending_[id] = {std::move(done), generation_};
         return Status::Ok;
     }
@@ -523,6 +523,7 @@ class Client::Core final : public ClientTransportHandler {
     Reconnect reconnect_;
     Duration serialisationInterval_ = std::chrono::milliseconds(100);
     Duration keyframeInterval_ = std::chrono::seconds(1);
+    bool rpcsOnTick_ = false;
 
   private:
     struct Dispatch;
@@ -531,7 +532,33 @@ class Client::Core final : public ClientTransportHandler {
         scratch_.clear();
         WireWriter out(scratch_);
         encodeMessage(out, message);
-        outbox_.append(channel, scratch_);
+        append(channel, scratch_);
+    }
+
+    void append(Channel channel, std::span<const std::uint8_t> message) {
+        outbox_.append(channel, message);
+        onlyRpcsQueued_ = false;
+    }
+
+    void appendRpc(std::span<const std::uint8_t> message) {
+        if (outbox_.empty()) {
+            onlyRpcsQueued_ = true;
+            rpcsQueuedAt_ = clock_.now();
+        }
+        outbox_.append(Channel::Reliable, message);
+    }
+
+    // In a room that streams on a phase, RPCs wait for this client's next serialisation tick
+    // and leave in one packet with its records, arriving on the room's tick, which the server
+    // relays them with; anything else queued takes them along at once.
+    bool rpcsWaitForTick() const {
+        if (!onlyRpcsQueued_ || !rpcsOnTick_ || !phasedRoom_ || !inRoom() || handler_ == nullptr)
+            return false;
+        // Only a client that streams has a tick to ride, and only a tick soon enough.
+        const TimePoint now = clock_.now();
+        return serialisationInterval_ <= kLongestRpcWait &&
+               now - lastRecordAt_ <= 2 * serialisationInterval_ &&
+               now - rpcsQueuedAt_ < serialisationInterval_;
     }
 
     // Encodes into scratch_; false, with a log line, if the server would refuse its size.
@@ -548,10 +575,11 @@ class Client::Core final : public ClientTransportHandler {
     void flushOutgoing() {
         if (!transport_) return;
         // While the seat is not back, what the game sends waits for it.
-        if (reconnect_.active) return transport_->flush();
+        if (reconnect_.active || rpcsWaitForTick()) return transport_->flush();
         outbox_.flush([this](Channel c, std::span<const std::uint8_t> bytes) {
             return transport_->send(c, bytes);
         });
+        onlyRpcsQueued_ = false;
         transport_->flush();
     }
 
@@ -561,6 +589,7 @@ class Client::Core final : public ClientTransportHandler {
         transport_->disconnect();
         transport_.reset();
         outbox_ = Outbox(kPacketBudget);
+        onlyRpcsQueued_ = false;
     }
 
     // The link is gone: local clean-up at once, the callback at the next dispatch.
@@ -718,6 +747,7 @@ class Client::Core final : public ClientTransportHandler {
         const auto delay =
             std::chrono::duration_cast<Duration>(std::chrono::microseconds(m.delayUs));
         nextSerialisation_ = clock_.now() + delay % serialisationInterval_;
+        phasedRoom_ = true;
     }
 
     // The seat is on another server of the fleet: the client moves there by itself and joins
@@ -893,6 +923,7 @@ class Client::Core final : public ClientTransportHandler {
         master_ = kNoActor;
         room_ = RoomInfo{};
         joiningCode_.clear();
+        phasedRoom_ = false;
     }
 
     void serialise() {
@@ -902,6 +933,7 @@ class Client::Core final : public ClientTransportHandler {
         // Ticks missed during a stall are skipped, but the cadence keeps its phase.
         const auto missed = (now - nextSerialisation_) / serialisationInterval_;
         nextSerialisation_ += (missed + 1) * serialisationInterval_;
+        onlyRpcsQueued_ = false;  // the tick: what waited for it leaves now
         // A snapshot: the handler may destroy objects while it writes their records.
         owned_.clear();
         for (const auto& [view, entry] : views_.views()) {
@@ -955,7 +987,8 @@ class Client::Core final : public ClientTransportHandler {
         scratch_.clear();
         WireWriter out(scratch_);
         encodeMessage(out, stream);
-        outbox_.append(Channel::Unreliable, scratch_);
+        append(Channel::Unreliable, scratch_);
+        lastRecordAt_ = now;
     }
 
     std::shared_ptr<spdlog::logger> log_;
@@ -974,6 +1007,11 @@ class Client::Core final : public ClientTransportHandler {
     std::uint32_t nextRequest_ = 1;
     TrafficStats pastTraffic_;
     Outbox outbox_{kPacketBudget};
+    bool onlyRpcsQueued_ = false;  // the outbox holds RPCs and nothing else
+    TimePoint rpcsQueuedAt_{};
+    bool phasedRoom_ = false;  // the server told the room's phase
+    TimePoint lastRecordAt_{};
+    static constexpr Duration kLongestRpcWait = std::chrono::milliseconds(150);
     SeatTicket ticket_;
     std::deque<Incoming> incoming_;
     std::size_t droppedWhileHeld_ = 0;
@@ -1167,6 +1205,9 @@ void Client::setSerialisationRate(double perSecond) {
     assert(perSecond > 0);
     core_->serialisationInterval_ =
         std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / perSecond));
+}
+void Client::setRpcsOnTick(bool onTick) {
+    core_->rpcsOnTick_ = onTick;
 }
 void Client::setKeyframeInterval(Duration interval) {
     core_->keyframeInterval_ = interval;

@@ -143,6 +143,10 @@ class Client {
 
     // --- Streams ---
     void setSerialisationRate(double perSecond);
+    // In a room that streams on a phase, RPCs wait for the next serialisation tick to leave
+    // with the records (at most one interval) instead of in a packet of their own; off by
+    // default: the server already relays them on the room's tick.
+    void setRpcsOnTick(bool onTick);
     // An unchanged record is still sent at least this often, so a lost one heals.
     void setKeyframeInterval(Duration interval);
 
