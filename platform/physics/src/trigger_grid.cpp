@@ -136,20 +136,52 @@ void TriggerGrid::meet(const Entry& e, const Entry& f, std::vector<ObjectPair>& 
     if (overlap(e.member, f.member)) emit(e.member, f.member, out);
 }
 
-// A large member (a fighter's touch volume, say) meets every sensor its groups allow, and a
-// large sensor every member; two large ones meet once, from the later one.
+// A large member (a fighter's touch volume, say) meets the members in the columns it spans, a
+// sensor on one side of each pair, and the other large ones, each pair once from the later one.
+// One spanning more columns than there are sensors meets them all directly instead.
 void TriggerGrid::pairsOfLarge(std::uint32_t large, std::vector<ObjectPair>& out) const {
+    const bool sensor = members_[large].sensor;
     const ContactGroups& groups = members_[large].tag->groups;
     const auto meet = [&](std::uint32_t i) {
-        if (i == large || (spans_[i].cells() > kMostCells && i < large)) return;
-        if (groups.allow(members_[i].tag->groups) && overlap(large, i)) emit(large, i, out);
+        if ((sensor || members_[i].sensor) && groups.allow(members_[i].tag->groups) &&
+            overlap(large, i))
+            emit(large, i, out);
     };
-    if (!members_[large].sensor) {
-        for (const std::uint32_t sensor : sensors_) meet(sensor);
+    for (const std::uint32_t other : large_) {
+        if (other >= large) break;  // large_ is in member order
+        meet(other);
+    }
+    const Span& span = spans_[large];
+    const auto reach = static_cast<std::size_t>(span.cells());
+    if (reach > (sensor ? members_.size() : sensors_.size())) {
+        if (!sensor) {
+            for (const std::uint32_t i : sensors_)
+                if (inColumns(i)) meet(i);
+            return;
+        }
+        for (std::uint32_t i = 0; i < members_.size(); ++i)
+            if (inColumns(i)) meet(i);
         return;
     }
-    for (std::uint32_t i = 0; i < members_.size(); ++i)
-        if (!members_[i].tag->exclusive) meet(i);
+    for (int x = span.x0; x <= span.x1; ++x)
+        for (int z = span.z0; z <= span.z1; ++z) meetInColumn(large, x, z, out);
+}
+
+// The members of one column a large member spans, each met from the first column of its own
+// inside that span.
+void TriggerGrid::meetInColumn(std::uint32_t large, int x, int z,
+                               std::vector<ObjectPair>& out) const {
+    const bool sensor = members_[large].sensor;
+    const ContactGroups& groups = members_[large].tag->groups;
+    const Span& span = spans_[large];
+    const std::uint32_t b = bucketOf(x, z);
+    for (std::uint32_t k = starts_[b]; k < starts_[b + 1]; ++k) {
+        const Entry& e = entries_[k];
+        if (e.x != x || e.z != z || (!sensor && !e.sensor) || !groups.allow(e.groups)) continue;
+        const Span& own = spans_[e.member];
+        if (std::max(span.x0, own.x0) != x || std::max(span.z0, own.z0) != z) continue;
+        if (overlap(large, e.member)) emit(large, e.member, out);
+    }
 }
 
 // The partner must be on the grid, a sensor be on one side (Bullet has the others), and a

@@ -24,8 +24,9 @@ class TriggerGrid {
     // Columns this wide (and deep): a minion's sphere spans one to four, so that a crowd's
     // columns hold few each.
     static constexpr float kCellSize = 1.0f;
-    // A member spanning more columns than this (a fighter's touch volume) is tested against
-    // every sensor instead: in the columns it would meet everything near it many times over.
+    // A member spanning more columns than this (a fighter's touch volume) is kept out of them
+    // and looks into the columns it spans instead: in them, it would be met by every member
+    // near it, column after column.
     static constexpr int kMostCells = 9;
 
     // `sensor`: found here only. The tag records the member's place, for removal.
@@ -79,6 +80,7 @@ class TriggerGrid {
     [[nodiscard]] std::uint32_t bucketOf(int x, int z) const;
     void pairsInBucket(std::uint32_t b, std::vector<ObjectPair>& out) const;
     void pairsOfLarge(std::uint32_t large, std::vector<ObjectPair>& out) const;
+    void meetInColumn(std::uint32_t large, int x, int z, std::vector<ObjectPair>& out) const;
     void pairOfPinned(std::uint32_t pinned, const FindTag& findTag,
                       std::vector<ObjectPair>& out) const;
     [[nodiscard]] bool inColumns(std::uint32_t member) const;
