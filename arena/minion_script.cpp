@@ -96,6 +96,9 @@ void MinionScript::placeMarker() {
     if (!marker) return;
     marker->setName(std::to_string(minionID));
     marker->setLayer(minion_rules::kMarkerLayer);
+    // Only its own minion heeds the marker, so no other is ever tested against it.
+    if (auto* markerCollider = marker->getComponent<physics::Collider>())
+        markerCollider->setOnlyPartner(collider_);
     waypointInstance = engine::Ref<engine::GameObject>(marker);
 }
 

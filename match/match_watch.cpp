@@ -77,9 +77,11 @@ void MatchWatchSystem::watchFighters(MatchWatch& watch, double now) {
 
 void MatchWatchSystem::watchMinions(MatchWatch& watch, double now) {
     for (const auto& ref : Statics::of(device_).minions)
-        if (const MinionScript* minion = ref.get(); minion && minion->minionID >= 0)
-            watch.stuck.minion(minion->minionID, minion->transform().position(),
-                               awayFromSlot(*minion), now);
+        if (const MinionScript* minion = ref.get(); minion && minion->minionID >= 0) {
+            const bool away = awayFromSlot(*minion);
+            const glm::vec3 where = away ? minion->transform().position() : glm::vec3(0.0f);
+            watch.stuck.minion(minion->minionID, where, away, now);
+        }
 }
 
 void installMatchWatch(engine::Device& device) {

@@ -25,6 +25,7 @@ PlayerManager* PlayerUI::fighter() const {
 
 void PlayerUI::SetTarget(engine::Ref<engine::GameObject> fighterObject) {
     target = fighterObject;
+    shownHealth_ = std::numeric_limits<float>::quiet_NaN();
     PlayerManager* f = fighter();
     if (f == nullptr) {
         device().log().error("PlayerUI: the target handed to SetTarget is missing");
@@ -61,9 +62,17 @@ void PlayerUI::update() {
         return;
     }
     setLabel(countText.get(), std::to_string(f->minionCount + 1));
+    if (f->maxHealth > 0.0f) showHealth(f->Health / f->maxHealth);
+}
+
+// The bar is moved only when the share changes: health changes seldom, frames come 60 a second.
+void PlayerUI::showHealth(float share) {
+    if (share == shownHealth_) return;
     if (auto* s = healthSlider.get())
-        if (auto* slider = s->getComponent<ui::Slider>(); slider && f->maxHealth > 0.0f)
-            slider->setValue(f->Health / f->maxHealth);
+        if (auto* slider = s->getComponent<ui::Slider>()) {
+            slider->setValue(share);
+            shownHealth_ = share;
+        }
 }
 
 // Above the fighter's head (the frame step removes the display once its fighter is gone).

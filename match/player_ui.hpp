@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -40,6 +41,9 @@ class PlayerUI : public engine::Component {
     PlayerManager* fighter() const;
     void paint(const glm::vec4& colour);
     void showWhileSeen();
+    void showHealth(float share);
+
+    float shownHealth_ = std::numeric_limits<float>::quiet_NaN();  // what the bar shows
 };
 
 void registerPlayerUI(engine::Registry& registry);

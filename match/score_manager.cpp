@@ -58,7 +58,8 @@ void scoreManager::update() {
 }
 
 void scoreManager::showRanking() {
-    for (const RankedEntry& entry : rankEntries(scoreList)) showRankedRow(entry);
+    rankEntries(scoreList, ranking_);
+    for (const RankedEntry& entry : ranking_) showRankedRow(entry);
 }
 
 // The second row out means one fighter is left: the match is over.

@@ -62,6 +62,7 @@ class scoreManager : public engine::Component {
     int killsOf(const std::string& nickname) const;
 
     std::vector<EndRow> endRows_;
+    std::vector<RankedEntry> ranking_;  // the live ranking, kept between frames
     std::optional<int> reportedPoints_;
 };
 

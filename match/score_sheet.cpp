@@ -11,13 +11,32 @@ constexpr int kPointsPerKill = 20;
 
 std::vector<RankedEntry> rankEntries(const NameTable<int>& scores) {
     std::vector<RankedEntry> ranked;
-    for (const auto& [name, value] : scores) ranked.push_back({0, name, value});
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const RankedEntry& a, const RankedEntry& b) { return a.value < b.value; });
+    rankEntries(scores, ranked);
+    return ranked;
+}
+
+namespace {
+// A stable insertion sort by value: a handful of rows, sorted every frame without the buffer
+// std::stable_sort takes.
+void sortByValue(std::vector<RankedEntry>& ranked) {
+    for (std::size_t i = 1; i < ranked.size(); ++i)
+        for (std::size_t j = i; j > 0 && ranked[j].value < ranked[j - 1].value; --j)
+            std::swap(ranked[j], ranked[j - 1]);
+}
+}  // namespace
+
+void rankEntries(const NameTable<int>& scores, std::vector<RankedEntry>& ranked) {
+    ranked.resize(scores.size());
+    std::size_t at = 0;
+    for (const auto& [name, value] : scores) {
+        RankedEntry& entry = ranked[at++];
+        entry.nickname = name;
+        entry.value = value;
+    }
+    sortByValue(ranked);
     if (ranked.size() > static_cast<std::size_t>(kScoreRows)) ranked.resize(kScoreRows);
     int slot = kScoreRows - 1;
     for (RankedEntry& entry : ranked) entry.slot = slot--;
-    return ranked;
 }
 
 int rankBonus(int slot) {

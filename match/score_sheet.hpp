@@ -27,6 +27,8 @@ struct RankedEntry {
 // (6) up, so that of two equal values the one registered later sits higher. Entries beyond the
 // seventh have no row and are left out.
 std::vector<RankedEntry> rankEntries(const NameTable<int>& scores);
+// The same into `ranked`, reusing what it holds (the live board ranks every frame).
+void rankEntries(const NameTable<int>& scores, std::vector<RankedEntry>& ranked);
 
 // The rank bonus of a slot: 100 for the top row, 10 less per row below.
 int rankBonus(int slot);

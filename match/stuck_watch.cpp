@@ -15,17 +15,33 @@ void StuckWatch::fighter(int id, const std::string& name, glm::vec3 position, bo
 }
 
 void StuckWatch::minion(int id, glm::vec3 position, bool awayFromSlot, double now) {
+    if (id < 0) return;
+    const auto at = static_cast<std::size_t>(id);
     if (!awayFromSlot) {
-        minions_.erase(id);
+        if (at < minions_.size()) minions_[at].running = false;
         return;
     }
-    auto [it, fresh] = minions_.try_emplace(id, Stretch{position, now, false});
-    if (!fresh) check(it->second, "minion " + std::to_string(id), true, position, now);
+    if (at >= minions_.size()) minions_.resize(at + 1);
+    MinionStretch& slot = minions_[at];
+    if (!slot.running) {
+        slot = {Stretch{position, now, false}, true};
+        return;
+    }
+    if (due(slot.stretch, now))
+        report(slot.stretch, "minion " + std::to_string(id), true, position, now);
+}
+
+bool StuckWatch::due(const Stretch& stretch, double now) {
+    return !stretch.reported && now - stretch.since >= kStuckSeconds;
 }
 
 void StuckWatch::check(Stretch& stretch, const std::string& who, bool minion, glm::vec3 position,
                        double now) {
-    if (stretch.reported || now - stretch.since < kStuckSeconds) return;
+    if (due(stretch, now)) report(stretch, who, minion, position, now);
+}
+
+void StuckWatch::report(Stretch& stretch, const std::string& who, bool minion, glm::vec3 position,
+                        double now) {
     stretch.reported = true;
     reports_.push_back({who, minion, position, stretch.since, now});
 }

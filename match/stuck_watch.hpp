@@ -25,7 +25,8 @@ class StuckWatch {
 
     // `excused`: stunned, carried, fighting or not in play; the stretch starts again.
     void fighter(int id, const std::string& name, glm::vec3 position, bool excused, double now);
-    // `awayFromSlot`: following a master and not at its slot; false ends the stretch.
+    // `awayFromSlot`: following a master and not at its slot; false ends the stretch (and the
+    // position is not read). Ids are the registry's, from 0.
     void minion(int id, glm::vec3 position, bool awayFromSlot, double now);
 
     const std::vector<Report>& reports() const { return reports_; }
@@ -37,10 +38,19 @@ class StuckWatch {
         double since = 0.0;
         bool reported = false;
     };
+    static bool due(const Stretch& stretch, double now);
     void check(Stretch& stretch, const std::string& who, bool minion, glm::vec3 position,
                double now);
+    void report(Stretch& stretch, const std::string& who, bool minion, glm::vec3 position,
+                double now);
+
+    // Minion ids are small registry indices, watched every frame: a slot each, by id.
+    struct MinionStretch {
+        Stretch stretch;
+        bool running = false;
+    };
 
     std::map<int, Stretch> fighters_;
-    std::map<int, Stretch> minions_;
+    std::vector<MinionStretch> minions_;
     std::vector<Report> reports_;
 };

@@ -131,6 +131,8 @@ void targetIndicator::placeMarker(const render::Camera& camera, engine::GameObje
                            static_cast<float>(camera.pixelHeight())};
     const EdgeMarkerPlace place = edgeMarkerPlace(viewport, screen, m_edgeBuffer);
     m_outOfScreen = place.offScreen;
+    // A fighter on screen hides its marker this frame: the marker is placed when it shows.
+    if (!m_outOfScreen) return;
     if (auto* rect = icon.getComponent<ui::RectTransform>()) rect->setPosition(place.screen);
 }
 

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "engine/device.hpp"
@@ -83,6 +85,43 @@ TEST_F(LifecycleTest, FrameStepsInheritedFromABaseStillRun) {
     EXPECT_EQ(direct.updates, 2);
     EXPECT_EQ(inherited.updates, 2);
     EXPECT_EQ(inherited.lateUpdates, 2);
+}
+
+// The device keeps lists of the components with each step; destroying some and adding others
+// keeps every step in creation order, and one added during a step runs from the next frame.
+TEST_F(LifecycleTest, StepsKeepCreationOrderThroughDestructionsAndAdditions) {
+    struct LateOnly : engine::Component {
+        Journal* journal = nullptr;
+        void lateUpdate() override { journal->add("late", "lateUpdate"); }
+    };
+    struct Spawner : engine::Component {
+        LifecycleTest* test = nullptr;
+        bool spawned = false;
+        void update() override {
+            if (!std::exchange(spawned, true)) test->make("spawned");
+        }
+    };
+    make("a");
+    Recorder& b = make("b");
+    device.createObject("l").addComponent<LateOnly>().journal = &journal;
+    make("c");
+    device.tick(0.016f);
+    device.destroy(b.gameObject());
+    device.tick(0.016f);
+    device.createObject("s").addComponent<Spawner>().test = this;
+    make("d");
+    journal.clear();
+    device.tick(0.016f);
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"d.start", "a.update", "c.update", "spawned.awake",
+                                        "spawned.onEnable", "d.update", "a.lateUpdate",
+                                        "late.lateUpdate", "c.lateUpdate", "d.lateUpdate"}));
+    journal.clear();
+    device.tick(0.016f);
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"spawned.start", "a.update", "c.update", "d.update",
+                                        "spawned.update", "a.lateUpdate", "late.lateUpdate",
+                                        "c.lateUpdate", "d.lateUpdate", "spawned.lateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndDeactivationStopsTicks) {

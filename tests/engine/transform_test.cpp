@@ -65,4 +65,65 @@ TEST_F(TransformTest, ChildOrderAndSiblingIndex) {
     EXPECT_EQ(p.parent(), nullptr);
 }
 
+// The world matrix follows every way a placement can change, including a change made after the
+// matrix was last read (each object keeps its local matrix between changes).
+TEST_F(TransformTest, TheWorldMatrixFollowsEveryChangeOfPlacement) {
+    using Change = void (*)(engine::Transform&, engine::Transform&);
+    const std::vector<std::pair<const char*, Change>> changes{
+        {"local position",
+         [](auto& t, auto&) {
+             t.setLocalPosition({1, 2, 3});
+         }},
+        {"local rotation",
+         [](auto& t, auto&) {
+             t.setLocalRotation(euler({10, 20, 30}));
+         }},
+        {"local euler angles",
+         [](auto& t, auto&) {
+             t.setLocalEulerAngles({0, 45, 0});
+         }},
+        {"local scale",
+         [](auto& t, auto&) {
+             t.setLocalScale({2, 3, 4});
+         }},
+        {"world position",
+         [](auto& t, auto&) {
+             t.setPosition({-1, 0, 5});
+         }},
+        {"world rotation",
+         [](auto& t, auto&) {
+             t.setRotation(euler({0, 0, 90}));
+         }},
+        {"rotate",
+         [](auto& t, auto&) {
+             t.rotate({0, 30, 0});
+         }},
+        {"look at",
+         [](auto& t, auto&) {
+             t.lookAt({4, 0, 4});
+         }},
+        {"new parent, world kept", [](auto& t, auto& other) { t.setParent(&other, true); }},
+        {"new parent, local kept", [](auto& t, auto& other) { t.setParent(&other, false); }},
+        {"parent moved",
+         [](auto& t, auto&) {
+             t.parent()->setLocalPosition({0, 7, 0});
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        auto& root = device.createObject("root").transform();
+        root.setLocalScale({2, 2, 2});
+        auto& other = device.createObject("other").transform();
+        other.setPosition({3, 0, 0});
+        other.setRotation(euler({0, 90, 0}));
+        auto& t = device.createObject("t", &root).transform();
+        t.setLocalPosition({0, 1, 0});
+        (void)t.localToWorldMatrix();  // kept from here
+        change(t, other);
+        SCOPED_TRACE(what);
+        const glm::vec3 probe{0.5f, -1.0f, 2.0f};
+        expectNear(glm::vec3(t.localToWorldMatrix() * glm::vec4(probe, 1.0f)),
+                   t.transformPoint(probe));
+    }
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "nav_test_support.hpp"
@@ -76,6 +78,26 @@ TEST_F(NavMeshTest, LookupFromAPolygonAnswersAsTheSearch) {
             EXPECT_EQ(quick.polygon, searched.polygon);
             EXPECT_NEAR(glm::distance(quick.point, searched.point), 0.0f, 1e-5f);
         }
+    }
+}
+
+// A point walking over the floor in short steps, each lookup starting from the polygon the last
+// one found (its own, a neighbour, or farther), answers as the search does.
+TEST_F(NavMeshTest, LookupFromTheLastPolygonFollowsAWalkingPoint) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> step(-0.6f, 0.6f);
+    glm::vec3 point{-15.0f, 0.0f, -15.0f};
+    std::uint64_t last = mesh->nearestPoint(point).polygon;
+    for (int k = 0; k < 2000; ++k) {
+        point = glm::clamp(point + glm::vec3(step(random), 0.0f, step(random)), glm::vec3(-19.0f),
+                           glm::vec3(19.0f));
+        point.y = 0.0f;
+        const NearestPoint searched = mesh->nearestPoint(point);
+        const NearestPoint quick = mesh->nearestPointFrom(last, point);
+        ASSERT_EQ(quick.status, searched.status) << k;
+        EXPECT_EQ(quick.polygon, searched.polygon) << k;
+        EXPECT_NEAR(glm::distance(quick.point, searched.point), 0.0f, 1e-5f) << k;
+        if (searched.status == NavStatus::ok) last = searched.polygon;
     }
 }
 

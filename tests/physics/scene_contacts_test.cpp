@@ -106,6 +106,39 @@ TEST_F(SceneContacts, GroupsAndIgnoredSolidsFollowTheComponent) {
     EXPECT_EQ(journal.count("b enter solid"), 1);
 }
 
+// A marker meant for one walker meets no other crowding it, as a sensor or not, also once the
+// walker's world collider is made anew; with the walker gone it meets nobody.
+TEST_F(SceneContacts, AColliderWithAnOnlyPartnerMeetsThatOneAlone) {
+    engine::GameObject& marker = object("marker", {0, 0, 0});
+    SphereCollider& mark = sphere(marker, 0.3f, true);
+    recorder(marker);
+    engine::GameObject& own = ball("own", {0.2f, 0, 0}, 0.3f);
+    engine::GameObject& other = ball("other", {-0.2f, 0, 0}, 0.3f);
+    auto* ownCollider = own.getComponent<SphereCollider>();
+    other.getComponent<SphereCollider>()->setIgnoresSolids(true);
+    mark.setOnlyPartner(ownCollider);
+    frames(2);
+    EXPECT_EQ(journal.count("marker enter own"), 1);
+    EXPECT_EQ(journal.count("marker enter other"), 0);
+    EXPECT_EQ(journal.count("other enter own"), 1);
+
+    ownCollider->setIgnoresSolids(true);
+    ownCollider->setIsTrigger(false);  // a new world collider each time
+    ownCollider->setIsTrigger(true);
+    frames(2);
+    EXPECT_EQ(journal.count("marker enter own"), 2);
+    EXPECT_EQ(journal.count("marker enter other"), 0);
+
+    device.destroy(own);
+    frames(2);
+    EXPECT_EQ(journal.count("marker exit own"), 2);
+    EXPECT_EQ(journal.count("marker enter other"), 0);
+    mark.setOnlyPartner(other.getComponent<SphereCollider>());
+    frames(2);
+    EXPECT_EQ(journal.count("marker enter other"), 1);
+    EXPECT_TRUE(journal.consistent(false));
+}
+
 // Ways a touching pair is cut while the two still overlap, on one side or the other.
 enum class Cut {
     DestroyObject,

@@ -1,6 +1,7 @@
 #include "anim/animator.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "anim/animation_assets.hpp"
 #include "anim/animation_system.hpp"
@@ -124,10 +125,14 @@ glm::quat Animator::boneWorldRotation(int bone) const {
     return transform().rotation() * player_->modelPose().rotations[static_cast<size_t>(bone)];
 }
 
+// A hand that reaches for nothing (weight 0, the usual case) needs no goal in model space: the
+// player ignores the position of such a goal.
 void Animator::applyHandGoals() {
     for (const Hand hand : {Hand::Left, Hand::Right}) {
         const size_t i = side(hand);
-        const glm::vec3 model = transform().inverseTransformPoint(ikPosition_[i]);
+        const bool reaches = std::isfinite(ikWeight_[i]) && ikWeight_[i] > 0.0f;
+        const glm::vec3 model =
+            reaches ? transform().inverseTransformPoint(ikPosition_[i]) : glm::vec3(0.0f);
         player_->setHandGoal(hand, HandGoal{model, ikWeight_[i]});
     }
 }

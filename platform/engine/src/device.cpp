@@ -82,11 +82,9 @@ void Device::tick(float unscaledDelta) {
     fixedAccumulator_ += std::min(time_.deltaTime, time_.maximumDeltaTime);
     while (time_.fixedDeltaTime > 0.0f && fixedAccumulator_ >= time_.fixedDeltaTime) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
-        const std::size_t n = tickList_.size();
-        for (std::size_t i = 0; i < n; ++i)
-            if (Component* c = tickList_[i];
-                c && c->frameSteps_.fixedUpdate && c->started_ && c->isActiveAndEnabled())
-                c->fixedUpdate();
+        runStep(kFixedSteps, [](Component& c) {
+            if (c.isActiveAndEnabled()) c.fixedUpdate();
+        });
         for (System* s : systems_) s->fixedStep(time_.fixedDeltaTime);
     }
     for (System* s : systems_) s->beforeUpdate();
@@ -119,14 +117,19 @@ void Device::runStarts() {
     }
 }
 
+// Over the components filed when the step began: one attached by a step waits for the next.
+template <class Step>
+void Device::runStep(StepList list, Step step) {
+    const std::vector<Component*>& members = stepLists_[list];
+    const std::size_t n = members.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = members[i]; c && c->started_) step(*c);
+}
+
 void Device::runUpdates() {
-    const std::size_t n = tickList_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = tickList_[i];
-        if (c && c->frameSteps_.update && c->started_ && c->isActiveAndEnabled() &&
-            !c->gameObject().isBeingDestroyed())
-            c->update();
-    }
+    runStep(kFrameSteps, [](Component& c) {
+        if (c.isActiveAndEnabled() && !c.gameObject().isBeingDestroyed()) c.update();
+    });
 }
 
 void Device::setApplicationPaused(bool paused) {
@@ -141,13 +144,9 @@ void Device::setApplicationPaused(bool paused) {
 }
 
 void Device::runLateUpdates() {
-    const std::size_t n = tickList_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = tickList_[i];
-        if (c && c->frameSteps_.lateUpdate && c->started_ && c->isActiveAndEnabled() &&
-            !c->gameObject().isBeingDestroyed())
-            c->lateUpdate();
-    }
+    runStep(kLateSteps, [](Component& c) {
+        if (c.isActiveAndEnabled() && !c.gameObject().isBeingDestroyed()) c.lateUpdate();
+    });
 }
 
 void Device::compactTickList() {
@@ -155,7 +154,23 @@ void Device::compactTickList() {
     std::erase(tickList_, nullptr);
     for (std::size_t i = 0; i < tickList_.size(); ++i)
         tickList_[i]->tickIndex_ = static_cast<int>(i);
+    for (std::size_t list = 0; list < kStepLists; ++list) {
+        std::vector<Component*>& members = stepLists_[list];
+        std::erase(members, nullptr);
+        for (std::size_t i = 0; i < members.size(); ++i)
+            members[i]->stepIndex_[list] = static_cast<int>(i);
+    }
     tickListDirty_ = false;
+}
+
+void Device::fileByFrameSteps(Component& c) {
+    const std::array<bool, kStepLists> has{c.frameSteps_.fixedUpdate, c.frameSteps_.update,
+                                           c.frameSteps_.lateUpdate};
+    for (std::size_t list = 0; list < kStepLists; ++list) {
+        if (!has[list]) continue;
+        c.stepIndex_[list] = static_cast<int>(stepLists_[list].size());
+        stepLists_[list].push_back(&c);
+    }
 }
 
 // ---- objects
@@ -211,6 +226,7 @@ void Device::adopt(GameObject& root) {
 void Device::componentAttached(Component& c) {
     c.tickIndex_ = static_cast<int>(tickList_.size());
     tickList_.push_back(&c);
+    fileByFrameSteps(c);
     if (c.gameObject().awakened_) refreshEnabled(c);
 }
 
@@ -297,6 +313,15 @@ void Device::detachComponentNow(Component& c) {
         tickList_[static_cast<std::size_t>(c.tickIndex_)] == &c) {
         tickList_[static_cast<std::size_t>(c.tickIndex_)] = nullptr;
         tickListDirty_ = true;
+    }
+    for (std::size_t list = 0; list < kStepLists; ++list) {
+        std::vector<Component*>& members = stepLists_[list];
+        const int at = c.stepIndex_[list];
+        if (at >= 0 && static_cast<std::size_t>(at) < members.size() &&
+            members[static_cast<std::size_t>(at)] == &c) {
+            members[static_cast<std::size_t>(at)] = nullptr;
+            tickListDirty_ = true;
+        }
     }
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 // translate * rotate * scale, built directly: the products of the full matrices add only exact
 // zeros and ones to these entries, so this is the same matrix for a fraction of the work.
-glm::mat4 localMatrix(const glm::vec3& position, const glm::quat& rotation,
-                      const glm::vec3& scale) {
+glm::mat4 composedMatrix(const glm::vec3& position, const glm::quat& rotation,
+                         const glm::vec3& scale) {
     const glm::mat3 r = glm::mat3_cast(rotation);
     return {glm::vec4(r[0] * scale.x, 0.0f), glm::vec4(r[1] * scale.y, 0.0f),
             glm::vec4(r[2] * scale.z, 0.0f), glm::vec4(position, 1.0f)};
@@ -36,6 +36,7 @@ glm::vec3 Transform::localEulerAngles() const {
 }
 void Transform::setLocalEulerAngles(const glm::vec3& d) {
     localRotation_ = math::euler(d);
+    localMatrixKept_ = false;
 }
 
 glm::vec3 Transform::position() const {
@@ -52,10 +53,12 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const glm::vec3& world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    localMatrixKept_ = false;
 }
 
 void Transform::setRotation(const glm::quat& world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    localMatrixKept_ = false;
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -89,9 +92,16 @@ void Transform::rotate(const glm::vec3& eulerDegrees) {
     setLocalRotation(localRotation_ * math::euler(eulerDegrees));
 }
 
+const glm::mat4& Transform::localMatrix() const {
+    if (!localMatrixKept_) {
+        localMatrix_ = composedMatrix(localPosition_, localRotation_, localScale_);
+        localMatrixKept_ = true;
+    }
+    return localMatrix_;
+}
+
 glm::mat4 Transform::localToWorldMatrix() const {
-    const glm::mat4 local = localMatrix(localPosition_, localRotation_, localScale_);
-    return parent_ ? affineProduct(parent_->localToWorldMatrix(), local) : local;
+    return parent_ ? affineProduct(parent_->localToWorldMatrix(), localMatrix()) : localMatrix();
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
@@ -145,6 +155,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
                        ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                        ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
+        localMatrixKept_ = false;
     }
     owner_.refreshActiveInHierarchy();
 }

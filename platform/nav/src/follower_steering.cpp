@@ -17,7 +17,7 @@ namespace {
 constexpr int kMaxPath = 64;
 constexpr int kMaxVisited = 16;  // polygons one step's move may cross
 // A destination moved farther than this from the one the way was chosen for is planned anew.
-constexpr float kReplanDistance = 1.0f;
+constexpr float kReplanDistance = 2.0f;
 // On a corridor the straight line is tried again this often, to leave the corridor once the
 // block is passed.
 constexpr float kRecheckInterval = 0.5f;

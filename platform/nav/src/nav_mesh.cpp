@@ -37,6 +37,19 @@ bool withinHeight(glm::vec3 offset, glm::vec3 halfExtents) {
     return std::abs(offset.y) <= halfExtents.y + kSlack;
 }
 
+// The nearest point when `point` lies over the level polygon `ref`, less than a step's height
+// from it: nothing else can lie nearer.
+bool onLevelPolygon(const dtMeshTile& tile, const dtPoly& poly, dtPolyRef ref, glm::vec3 point,
+                    glm::vec3 searchExtents, NearestPoint& result) {
+    glm::vec3 onIt{0.0f};
+    if (!detail::overLevelPolygon(tile, poly, point, onIt) ||
+        std::abs(point.y - onIt.y) > tile.header->walkableClimb ||
+        !withinHeight(onIt - point, searchExtents))
+        return false;
+    result = {NavStatus::ok, onIt, ref};
+    return true;
+}
+
 }  // namespace
 
 void NavMesh::MeshDeleter::operator()(dtNavMesh* mesh) const {
@@ -123,12 +136,15 @@ NearestPoint NavMesh::nearestPointFrom(std::uint64_t polygon, glm::vec3 point,
     if (ref == 0 || dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)))
         return nearestPoint(point, searchExtents);
     NearestPoint result;
-    if (detail::overLevelPolygon(*tile, *poly, point, result.point) &&
-        std::abs(point.y - result.point.y) <= tile->header->walkableClimb &&
-        withinHeight(result.point - point, searchExtents)) {
-        result.status = NavStatus::ok;
-        result.polygon = ref;
-        return result;
+    if (onLevelPolygon(*tile, *poly, ref, point, searchExtents, result)) return result;
+    // A point that left the polygon mostly lies over one next to it.
+    for (unsigned int link = poly->firstLink; link != DT_NULL_LINK; link = tile->links[link].next) {
+        const dtPolyRef next = tile->links[link].ref;
+        const dtMeshTile* nextTile = nullptr;
+        const dtPoly* nextPoly = nullptr;
+        if (next != 0 && dtStatusSucceed(mesh_->getTileAndPolyByRef(next, &nextTile, &nextPoly)) &&
+            onLevelPolygon(*nextTile, *nextPoly, next, point, searchExtents, result))
+            return result;
     }
     bool over = false;
     if (dtStatusFailed(query_->closestPointOnPoly(ref, data(point), data(result.point), &over)) ||

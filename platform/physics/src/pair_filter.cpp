@@ -21,6 +21,10 @@ const ObjectTag* tagOf(const btCollisionObject* object) {
     return object == nullptr ? nullptr : static_cast<const ObjectTag*>(object->getUserPointer());
 }
 
+ObjectTag& mutableTagOf(btCollisionObject& object) {
+    return *static_cast<ObjectTag*>(object.getUserPointer());
+}
+
 std::uint64_t JointedBodies::keyOf(BodyId a, BodyId b) {
     const std::uint64_t lo = std::min(a.index, b.index);
     const std::uint64_t hi = std::max(a.index, b.index);
@@ -41,6 +45,10 @@ bool PairFilter::mayTouch(const ObjectTag& a, const ObjectTag& b) const {
     if (!layers_.collides(a.layer, b.layer)) return false;
     if (!a.groups.allow(b.groups)) return false;
     if ((a.ignoresSolids && !b.trigger) || (b.ignoresSolids && !a.trigger)) return false;
+    if ((a.exclusive && a.onlyPartner != b.collider) ||
+        (b.exclusive && b.onlyPartner != a.collider)) {
+        return false;
+    }
     if (a.body.isNull() || b.body.isNull()) return true;
     if (a.body == b.body) return false;
     return !(a.jointed && b.jointed && joints_.contains(a.body, b.body));

@@ -30,12 +30,21 @@ struct ObjectTag {
     bool touches = true;         // false while disabled, and always for a stand-in
     bool jointed = false;        // the body has joints, so the joint table must be asked
     bool reportsStays = true;    // a trigger contact gets stay events unless both sides decline
+    // Touches onlyPartner alone (and nothing while that is null or gone).
+    bool exclusive = false;
+    ColliderId onlyPartner;
     Motion motion = Motion::Static;
+    // Where the world keeps the object: in Bullet's broadphase, on the trigger grid (its place
+    // there, or -1), or both.
+    bool inBullet = false;
+    int gridSlot = -1;
 
     [[nodiscard]] ContactSide side() const { return {collider, body, userData, trigger}; }
 };
 
 [[nodiscard]] const ObjectTag* tagOf(const btCollisionObject* object);
+// For the world, which keeps the tags; the object must have one.
+[[nodiscard]] ObjectTag& mutableTagOf(btCollisionObject& object);
 
 // Counts the joints between each pair of bodies: jointed bodies never touch.
 class JointedBodies {

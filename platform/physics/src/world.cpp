@@ -310,6 +310,27 @@ void World::setIgnoresSolids(ColliderId id, bool ignores) {
     impl_->reenter(*c);
 }
 
+void World::setOnlyPartner(ColliderId id, ColliderId partner) {
+    ColliderRecord* c = impl_->colliders.find(id);
+    if (c == nullptr || (c->tag->exclusive && c->tag->onlyPartner == partner)) return;
+    c->tag->exclusive = true;
+    c->tag->onlyPartner = partner;
+    impl_->reenter(*c);
+}
+
+void World::clearOnlyPartner(ColliderId id) {
+    ColliderRecord* c = impl_->colliders.find(id);
+    if (c == nullptr || !c->tag->exclusive) return;
+    c->tag->exclusive = false;
+    c->tag->onlyPartner = ColliderId{};
+    impl_->reenter(*c);
+}
+
+bool World::hasOnlyPartner(ColliderId id) const {
+    const ColliderRecord* c = impl_->colliders.find(id);
+    return c != nullptr && c->tag->exclusive;
+}
+
 bool World::reportsStays(ColliderId id) const {
     const ColliderRecord* c = impl_->colliders.find(id);
     return c != nullptr && c->tag->reportsStays;
@@ -347,7 +368,7 @@ bool World::setColliderShape(ColliderId id, const Shape& shape) {
     if (impl_->reshapesInPlace(*c, *built.built.shape)) {
         swap(*c);
         // Grown bounds find their new pairs; pairs the shape no longer reaches end next step.
-        if (c->inWorld) impl_->world.updateSingleAabb(c->object.get());
+        if (c->inWorld) impl_->updateBounds(*c->object);
         impl_->aabbsStale = true;
         return true;
     }
@@ -375,7 +396,7 @@ void World::setColliderLocalPose(ColliderId id, const Pose& pose) {
     const Pose base = body != nullptr ? impl_->currentPose(*body) : Pose{};
     c->object->setWorldTransform(bt::toBt(base * c->localPose));
     // Steps and queries refresh only the bounds of objects that bodies carry.
-    if (body == nullptr && c->inWorld) impl_->world.updateSingleAabb(c->object.get());
+    if (body == nullptr && c->inWorld) impl_->updateBounds(*c->object);
     impl_->aabbsStale = true;
 }
 

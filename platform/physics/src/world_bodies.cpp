@@ -51,7 +51,7 @@ void makeSimulated(btRigidBody& object, const BodyRecord& body) {
 }  // namespace
 
 World::Impl::Impl(std::shared_ptr<spdlog::logger> log, const WorldSettings& settings)
-    : logger(std::move(log)) {
+    : logger(std::move(log)), sensorsOnGrid(settings.sensorsOnGrid) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&broadphaseFilter);
     // Stretch moving bounds ahead of the motion so that objects walking a little each step do
     // not leave their bounds, and so re-search the tree, every step.
@@ -68,7 +68,7 @@ World::Impl::~Impl() {
         if (j.constraint) world.removeConstraint(j.constraint.get());
     });
     colliders.forEach([&](ColliderId, ColliderRecord& c) {
-        if (c.inWorld) world.removeRigidBody(c.object.get());
+        if (c.tag->inBullet) world.removeRigidBody(c.object.get());
     });
     bodies.forEach([&](BodyId, BodyRecord& b) {
         if (b.standInInWorld) world.removeRigidBody(b.standIn.get());
@@ -123,13 +123,30 @@ bool World::Impl::reshapesInPlace(const ColliderRecord& collider,
     return body == nullptr || body->driver != collider.tag->collider;
 }
 
+// Every trigger is on the grid, where the sensors find it; a sensor is there alone.
 void World::Impl::addObject(btRigidBody& object, bool simulated) {
+    ObjectTag& tag = mutableTagOf(object);
+    const bool sensor = isSensor(tag);
+    if (tag.trigger && sensorsOnGrid) grid.add(object, tag, sensor);
+    if (sensor) return;
     world.addRigidBody(&object);
+    tag.inBullet = true;
     if (simulated) object.forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void World::Impl::removeObject(btRigidBody& object) {
-    world.removeRigidBody(&object);
+    ObjectTag& tag = mutableTagOf(object);
+    if (TriggerGrid::holds(tag)) grid.remove(tag);
+    if (tag.inBullet) world.removeRigidBody(&object);
+    tag.inBullet = false;
+}
+
+bool World::Impl::isSensor(const ObjectTag& tag) const {
+    return sensorsOnGrid && tag.trigger && tag.ignoresSolids;
+}
+
+void World::Impl::updateBounds(btRigidBody& object) {
+    if (tagOf(&object)->inBullet) world.updateSingleAabb(&object);
 }
 
 void World::Impl::reenter(ColliderRecord& c) {

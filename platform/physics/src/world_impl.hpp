@@ -17,6 +17,7 @@
 #include "physics/world.hpp"
 #include "shape_builder.hpp"
 #include "slot_map.hpp"
+#include "trigger_grid.hpp"
 
 namespace physics {
 
@@ -89,8 +90,12 @@ struct World::Impl {
     [[nodiscard]] bool reshapesInPlace(const ColliderRecord& collider,
                                        const btCollisionShape& shape) const;
     void refreshJoint(JointRecord& joint);
+    // Into Bullet, onto the trigger grid, or both, as its tag says.
     void addObject(btRigidBody& object, bool simulated);
     void removeObject(btRigidBody& object);
+    [[nodiscard]] bool isSensor(const ObjectTag& tag) const;
+    // Bullet keeps the bounds of its own objects only.
+    void updateBounds(btRigidBody& object);
     // Re-entering the broadphase drops the pairs a changed filter forbids and finds new ones.
     void reenter(ColliderRecord& collider);
     void reinsertAll();
@@ -99,16 +104,25 @@ struct World::Impl {
 
     // --- stepping (world_step.cpp) ---
     void step(float dt);
+    // The sensors' touches, from the grid, at the placements Bullet's own tests will see.
+    void findGridTouches();
+    [[nodiscard]] bool triggersTouch(const btCollisionObject& a, const btCollisionObject& b);
     // This step's touching pairs, into `pairs` (emptied first).
     void touchingPairs(std::vector<TouchingPair>& pairs) const;
 
     // --- queries (world_queries.cpp) ---
     void refreshAabbs();
-    float reachFrom(const glm::vec3& origin);
+    float reachFrom(const glm::vec3& origin, bool triggers);
+    // The queries ask the sensors themselves: Bullet's broadphase does not hold them.
+    void castRayOnSensors(const btVector3& from, const btVector3& to, const QueryFilter& filter,
+                          btCollisionWorld::RayResultCallback& collector);
+    void probeSensors(btCollisionObject& probe, const QueryFilter& filter,
+                      btCollisionWorld::ContactResultCallback& collector);
     std::vector<Hit> castRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                              const QueryFilter& filter, bool nearestOnly);
 
     std::shared_ptr<spdlog::logger> logger;
+    bool sensorsOnGrid = true;
     LayerMatrix layers;
     JointedBodies jointed;
     PairFilter pairFilter{layers, jointed};
@@ -118,7 +132,14 @@ struct World::Impl {
     SlotMap<ColliderRecord, ColliderTag> colliders;
     SlotMap<JointRecord, JointTag> joints;
     ContactTracker tracker;
-    std::vector<TouchingPair> touching;  // scratch of each step
+    TriggerGrid grid;
+    const TriggerGrid::FindTag findTag = [this](ColliderId id) -> const ObjectTag* {
+        const ColliderRecord* c = colliders.find(id);
+        return c != nullptr ? c->tag.get() : nullptr;
+    };
+    std::vector<ObjectPair> gridNear;     // scratch of each step
+    std::vector<ObjectPair> gridTouches;  // this step's
+    std::vector<TouchingPair> touching;   // scratch of each step
     std::vector<ContactEvent> events;
     bool layersChanged = false;
     bool aabbsStale = false;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <glm/geometric.hpp>
 
 #include "bullet_convert.hpp"
@@ -12,10 +13,24 @@
 namespace physics {
 namespace {
 
-bool accepts(const QueryFilter& filter, const btBroadphaseProxy* proxy) {
-    const ObjectTag* tag = tagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+bool accepts(const QueryFilter& filter, const ObjectTag* tag) {
     return tag != nullptr && tag->touches && !tag->collider.isNull() &&
            (filter.includeTriggers || !tag->trigger) && (filter.layers & layerBit(tag->layer)) != 0;
+}
+
+bool accepts(const QueryFilter& filter, const btBroadphaseProxy* proxy) {
+    return accepts(filter, tagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+}
+
+struct Bounds {
+    btVector3 lo;
+    btVector3 hi;
+};
+
+Bounds boundsOf(const btCollisionObject& object) {
+    Bounds b;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), b.lo, b.hi);
+    return b;
 }
 
 Hit hitOn(const btCollisionObject* object, const glm::vec3& point, const glm::vec3& normal,
@@ -135,10 +150,19 @@ void World::Impl::refreshAabbs() {
     aabbsStale = false;
 }
 
-float World::Impl::reachFrom(const glm::vec3& origin) {
+// Far enough to pass everything a query may find: what Bullet holds and, when triggers count,
+// the sensors.
+float World::Impl::reachFrom(const glm::vec3& origin, bool triggers) {
     btVector3 lo;
     btVector3 hi;
     broadphase.getBroadphaseAabb(lo, hi);
+    if (triggers) {
+        grid.forEachSensor([&](const btCollisionObject& sensor) {
+            const Bounds b = boundsOf(sensor);
+            lo.setMin(b.lo);
+            hi.setMax(b.hi);
+        });
+    }
     float reach = 1.0f;
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec3 p{(corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
@@ -153,10 +177,44 @@ std::vector<Hit> World::Impl::castRay(const glm::vec3& origin, const glm::vec3& 
                                       bool nearestOnly) {
     if (!isUsableDirection(direction) || !(maxDistance > 0.0f)) return {};
     refreshAabbs();
-    const glm::vec3 ray = glm::normalize(direction) * std::min(maxDistance, reachFrom(origin));
+    const glm::vec3 ray = glm::normalize(direction) *
+                          std::min(maxDistance, reachFrom(origin, filter.includeTriggers));
     RayCollector collector(filter, nearestOnly);
     world.rayTest(bt::toBt(origin), bt::toBt(origin + ray), collector);
+    castRayOnSensors(bt::toBt(origin), bt::toBt(origin + ray), filter, collector);
     return collector.hits(origin, ray);
+}
+
+void World::Impl::castRayOnSensors(const btVector3& from, const btVector3& to,
+                                   const QueryFilter& filter,
+                                   btCollisionWorld::RayResultCallback& collector) {
+    if (!filter.includeTriggers) return;
+    const btTransform start(btQuaternion::getIdentity(), from);
+    const btTransform end(btQuaternion::getIdentity(), to);
+    grid.forEachSensor([&](const btCollisionObject& sensor) {
+        if (!accepts(filter, tagOf(&sensor))) return;
+        const Bounds b = boundsOf(sensor);
+        btScalar along = 1;
+        btVector3 normal;
+        if (!btRayAabb(from, to, b.lo, b.hi, along, normal)) return;
+        btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(&sensor),
+                                        sensor.getCollisionShape(), sensor.getWorldTransform(),
+                                        collector);
+    });
+}
+
+// Only sensors whose own bounds meet the probe's are tested: Bullet's contact test reports
+// convex shapes a little apart too, as far as their margins reach.
+void World::Impl::probeSensors(btCollisionObject& probe, const QueryFilter& filter,
+                               btCollisionWorld::ContactResultCallback& collector) {
+    if (!filter.includeTriggers) return;
+    const Bounds p = boundsOf(probe);
+    grid.forEachSensor([&](const btCollisionObject& sensor) {
+        if (!accepts(filter, tagOf(&sensor))) return;
+        const Bounds b = boundsOf(sensor);
+        if (!TestAabbAgainstAabb2(p.lo, p.hi, b.lo, b.hi)) return;
+        world.contactPairTest(&probe, const_cast<btCollisionObject*>(&sensor), collector);
+    });
 }
 
 std::optional<Hit> World::raycast(const glm::vec3& origin, const glm::vec3& direction,
@@ -178,13 +236,14 @@ std::vector<Hit> World::sphereCastAll(const glm::vec3& origin, float radius,
     // The region a sphere sweeps without end is a capsule reaching past everything in the
     // world: one contact test against it finds every collider, those at the start included.
     const glm::vec3 dir = glm::normalize(direction);
-    const float length = impl_->reachFrom(origin) + radius;
+    const float length = impl_->reachFrom(origin, filter.includeTriggers) + radius;
     btCapsuleShape region(radius, length);
     btCollisionObject probe;
     probe.setCollisionShape(&region);
     probe.setWorldTransform(bt::toBt(Pose{origin + dir * (0.5f * length), rotationFromUpTo(dir)}));
     OverlapCollector collector(filter, probe);
     impl_->world.contactTest(&probe, collector);
+    impl_->probeSensors(probe, filter, collector);
 
     std::vector<Hit> hits;
     for (const auto& [object, point] : collector.touched()) {
@@ -206,6 +265,7 @@ std::vector<ColliderId> World::overlapSphere(const glm::vec3& center, float radi
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::toBt(center)));
     OverlapCollector collector(filter, probe);
     impl_->world.contactTest(&probe, collector);
+    impl_->probeSensors(probe, filter, collector);
     std::vector<ColliderId> found;
     for (const auto& entry : collector.touched()) found.push_back(tagOf(entry.first)->collider);
     return found;

@@ -60,6 +60,7 @@ void recordChain(PlacedChain& chain, const engine::Transform& from) {
 
 void PhysicsSystem::placeCollider(Collider& collider) {
     reportStaysIfHeard(collider);
+    if (collider.exclusive_) tellOnlyPartner(collider);
     const int layer = collider.gameObject().layer();
     if (layer != collider.layer_) {
         world_.setColliderLayer(collider.id_, layer);
@@ -84,6 +85,16 @@ void PhysicsSystem::placeCollider(Collider& collider) {
     if (placement::samePose(place, collider.placement_)) return;
     world_.setColliderLocalPose(collider.id_, place);
     collider.placement_ = place;
+}
+
+// A partner gone keeps the id it last had, which names nothing any more.
+void PhysicsSystem::tellOnlyPartner(Collider& collider) {
+    const Collider* partner = collider.onlyPartner_.get();
+    const ColliderId id = partner != nullptr ? partner->id_ : collider.toldPartner_;
+    if (collider.partnerTold_ && id == collider.toldPartner_) return;
+    world_.setOnlyPartner(collider.id_, id);
+    collider.toldPartner_ = id;
+    collider.partnerTold_ = true;
 }
 
 void PhysicsSystem::writeBackBodies() {

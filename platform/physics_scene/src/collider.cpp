@@ -50,6 +50,12 @@ void Collider::setIgnoresSolids(bool ignores) {
     if (system_ != nullptr && !id_.isNull()) system_->world().setIgnoresSolids(id_, ignores);
 }
 
+void Collider::setOnlyPartner(const Collider* partner) {
+    exclusive_ = true;
+    onlyPartner_.reset(partner);
+    partnerTold_ = false;
+}
+
 Pose Collider::worldPose() const {
     if (system_ != nullptr && system_->world().isValid(id_)) {
         return system_->world().colliderWorldPose(id_);

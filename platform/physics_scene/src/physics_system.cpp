@@ -136,6 +136,8 @@ void PhysicsSystem::createWorldCollider(Collider& collider, const Rigidbody* ski
     def.isTrigger = collider.isTrigger_;
     def.enabled = wantsContacts(collider);
     collider.id_ = world_.createCollider(def);
+    collider.partnerTold_ = false;
+    if (collider.exclusive_) tellOnlyPartner(collider);
     collider.layer_ = def.layer;
     collider.scale_ = scale;
     collider.placement_ = def.pose;

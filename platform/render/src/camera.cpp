@@ -61,48 +61,59 @@ namespace {
 // Far above the rounding of a camera-space point, relative to the distances involved.
 constexpr float kSphereMargin = 1e-3f;
 
-// A camera-space point's signed distances from the view's six planes, positive outside.
-std::array<float, 6> planeDistances(const glm::vec3& p, const CameraView& view, float slopeX,
-                                    float slopeY) {
-    const float nx = std::sqrt(1.0f + slopeX * slopeX);
-    const float ny = std::sqrt(1.0f + slopeY * slopeY);
-    return {view.nearClip - p.z,        p.z - view.farClip,        (p.x - p.z * slopeX) / nx,
-            (-p.x - p.z * slopeX) / nx, (p.y - p.z * slopeY) / ny, (-p.y - p.z * slopeY) / ny};
-}
-
 }  // namespace
 
-bool boundsInView(const CameraView& view, const Bounds& bounds) {
-    const glm::quat toCamera = glm::inverse(view.rotation);
-    const float slopeY = halfHeightAtUnitDepth(view);
-    const float slopeX = slopeY * view.aspect();
+ViewVolume::ViewVolume(const CameraView& view)
+    : view_(view),
+      toCamera_(glm::inverse(view.rotation)),
+      slopeY_(halfHeightAtUnitDepth(view)),
+      slopeX_(slopeY_ * view.aspect()),
+      normX_(std::sqrt(1.0f + slopeX_ * slopeX_)),
+      normY_(std::sqrt(1.0f + slopeY_ * slopeY_)) {}
+
+// A camera-space point's signed distances from the view's six planes, positive outside.
+std::array<float, 6> ViewVolume::planeDistances(const glm::vec3& p) const {
+    return {view_.nearClip - p.z,           p.z - view_.farClip,
+            (p.x - p.z * slopeX_) / normX_, (-p.x - p.z * slopeX_) / normX_,
+            (p.y - p.z * slopeY_) / normY_, (-p.y - p.z * slopeY_) / normY_};
+}
+
+bool ViewVolume::contains(const Bounds& bounds) const {
     // The box's enclosing sphere answers when it lies wholly inside every plane or wholly
     // outside one, as the corners would; only a sphere across a plane needs the corners.
-    const glm::vec3 offset = bounds.center - view.position;
+    const glm::vec3 offset = bounds.center - view_.position;
     const float reach = glm::length(bounds.extents) +
                         kSphereMargin * (1.0f + glm::length(offset) + glm::length(bounds.extents));
-    const std::array<float, 6> distances = planeDistances(toCamera * offset, view, slopeX, slopeY);
+    const std::array<float, 6> distances = planeDistances(toCamera_ * offset);
     if (std::any_of(distances.begin(), distances.end(), [&](float d) { return d > reach; }))
         return false;
     if (std::all_of(distances.begin(), distances.end(), [&](float d) { return d < -reach; }))
         return true;
+    return cornersInside(bounds);
+}
+
+bool ViewVolume::cornersInside(const Bounds& bounds) const {
     // cameraSpacePoint for each corner, with the inverse rotation taken once.
     std::array<glm::vec3, 8> corners;
     for (size_t i = 0; i < corners.size(); ++i) {
         const glm::vec3 sign{i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f};
-        corners[i] = toCamera * (bounds.center + sign * bounds.extents - view.position);
+        corners[i] = toCamera_ * (bounds.center + sign * bounds.extents - view_.position);
     }
     // Each test says whether a camera-space point lies outside one of the six planes.
     const auto outsideAll = [&](auto outside) {
         return std::all_of(corners.begin(), corners.end(), outside);
     };
-    if (outsideAll([&](const glm::vec3& p) { return p.z < view.nearClip; })) return false;
-    if (outsideAll([&](const glm::vec3& p) { return p.z > view.farClip; })) return false;
-    if (outsideAll([&](const glm::vec3& p) { return p.x > p.z * slopeX; })) return false;
-    if (outsideAll([&](const glm::vec3& p) { return p.x < -p.z * slopeX; })) return false;
-    if (outsideAll([&](const glm::vec3& p) { return p.y > p.z * slopeY; })) return false;
-    if (outsideAll([&](const glm::vec3& p) { return p.y < -p.z * slopeY; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.z < view_.nearClip; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.z > view_.farClip; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.x > p.z * slopeX_; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.x < -p.z * slopeX_; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.y > p.z * slopeY_; })) return false;
+    if (outsideAll([&](const glm::vec3& p) { return p.y < -p.z * slopeY_; })) return false;
     return true;
+}
+
+bool boundsInView(const CameraView& view, const Bounds& bounds) {
+    return ViewVolume(view).contains(bounds);
 }
 
 void Camera::awake() {

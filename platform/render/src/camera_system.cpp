@@ -33,7 +33,7 @@ void CameraSystem::updateVisibility() {
     views_.clear();
     for (const engine::Ref<Camera>& ref : cameras_) {
         const Camera* camera = ref.get();
-        if (camera && camera->isActiveAndEnabled()) views_.push_back(camera->view());
+        if (camera && camera->isActiveAndEnabled()) views_.emplace_back(camera->view());
     }
     // Decide everything first: a callback may move, enable or destroy other renderers.
     changed_.clear();
@@ -55,7 +55,7 @@ bool CameraSystem::seenByAnyCamera(Renderer& renderer) const {
     renderer.refreshBounds();
     const Bounds bounds = renderer.worldBounds();
     return std::any_of(views_.begin(), views_.end(),
-                       [&](const CameraView& view) { return boundsInView(view, bounds); });
+                       [&](const ViewVolume& view) { return view.contains(bounds); });
 }
 
 void CameraSystem::notify(Renderer& renderer, bool visible) {

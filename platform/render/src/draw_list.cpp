@@ -142,12 +142,13 @@ void buildDrawList(engine::Device& device, const CameraView& view, DrawList& lis
     const CameraSystem* cameras = device.findSystem<CameraSystem>();
     if (!cameras) return;
     DrawCollector out(list, device.state<MaterialTable>(), device.state<MeshLibrary>());
+    const ViewVolume volume(view);
     for (const engine::Ref<Renderer>& ref : cameras->renderers()) {
         Renderer* renderer = ref.get();
         if (!renderer || !renderer->isActiveAndEnabled()) continue;
         renderer->refreshBounds();
         const glm::mat4 toWorld = renderer->transform().localToWorldMatrix();
-        if (!boundsInView(view, renderer->worldBounds(toWorld))) continue;
+        if (!volume.contains(renderer->worldBounds(toWorld))) continue;
         ++list.renderersSeen;
         renderer->collect(out, toWorld);
     }

@@ -230,8 +230,13 @@ Graphic* UiSystem::hitTest(glm::vec2 screen) const {
     return nullptr;
 }
 
+// Each root canvas fits itself alone, so their order does not matter here (and the frame makes
+// no list of them).
 void UiSystem::layout() {
-    for (Canvas* canvas : canvasesInOrder()) canvas->fitToScreen();
+    for (std::size_t i = 0; i < canvases_.size(); ++i)
+        if (Canvas* canvas = canvases_[i].get();
+            canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
+            canvas->fitToScreen();
 }
 
 void UiSystem::addCanvas(Canvas& canvas) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -56,7 +57,8 @@ class Component : public Object {
     bool handlesTriggerStay() const { return handlesTriggerStay_; }
     void setHandlesTriggerStay(bool handles) { handlesTriggerStay_ = handles; }
     // The frame steps the component's type has: most components have none, and the device calls
-    // only these (all three unless told otherwise). Set when the component is made.
+    // only these (all three unless told otherwise). Set when the component is made, before it is
+    // attached: the device files it by them once, on attaching.
     struct FrameSteps {
         bool fixedUpdate = true;
         bool update = true;
@@ -101,6 +103,8 @@ class Component : public Object {
     bool handlesTriggerStay_ = true;
     FrameSteps frameSteps_;
     int tickIndex_ = -1;  // position in the device's tick list
+    // Positions in the device's lists of components with a fixed, frame or late step (-1: none).
+    std::array<int, 3> stepIndex_{-1, -1, -1};
 };
 
 // Whether T (or a class between it and Component) overrides onTriggerStay: &T::onTriggerStay

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -154,6 +155,10 @@ class Device {
     void destroyNow(GameObject& object);
     void detachComponentNow(Component& component);
     void compactTickList();
+    enum StepList : std::size_t { kFixedSteps, kFrameSteps, kLateSteps, kStepLists };
+    void fileByFrameSteps(Component& component);
+    template <class Step>
+    void runStep(StepList list, Step step);
     void markSubtreeForDestruction(GameObject& object);
 
     std::string name_;
@@ -172,6 +177,8 @@ class Device {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> tickList_;  // every attached component, in creation order
+    // The components whose type has the fixed, frame and late step, each in creation order.
+    std::array<std::vector<Component*>, kStepLists> stepLists_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingDetach_;

@@ -25,9 +25,18 @@ class Transform {
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        localMatrixKept_ = false;
+    }
+    void setLocalRotation(const glm::quat& q) {
+        localRotation_ = glm::normalize(q);
+        localMatrixKept_ = false;
+    }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        localMatrixKept_ = false;
+    }
     glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(const glm::vec3& degrees);
 
@@ -75,6 +84,7 @@ class Transform {
     friend class GameObject;
     friend class Device;
     void detachFromParent();
+    const glm::mat4& localMatrix() const;
 
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};
@@ -82,6 +92,10 @@ class Transform {
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // The local placement as a matrix, kept until the placement changes: most objects under a
+    // moving root never move themselves.
+    mutable glm::mat4 localMatrix_{1.0f};
+    mutable bool localMatrixKept_ = false;
 };
 
 }  // namespace engine

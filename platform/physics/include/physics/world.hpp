@@ -21,6 +21,9 @@ namespace physics {
 
 struct WorldSettings {
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    // Triggers that ignore solids find their contacts on a grid of the world's own, outside
+    // Bullet's broadphase, with the same events. Off only to compare the two.
+    bool sensorsOnGrid = true;
 };
 
 // One rigid-body simulation: bodies, their colliders, joints, the layer switch, contacts and
@@ -95,6 +98,13 @@ class World {
     // Whether a trigger contact of the collider gets stay events (on unless switched off): a
     // contact whose two sides both have them off gets its begin and end only. For colliders
     // whose stays nobody reads, which are most of a crowded scene's contacts.
+    // The collider touches `partner` alone, and nothing while `partner` is null or gone: a
+    // sensor one other collider is meant for (a walker's own waypoint, say) is never tested
+    // against the crowd around it. Takes effect like a change of group.
+    void setOnlyPartner(ColliderId id, ColliderId partner);
+    // Lifts the rule: the collider touches whatever its layer and groups allow.
+    void clearOnlyPartner(ColliderId id);
+    [[nodiscard]] bool hasOnlyPartner(ColliderId id) const;
     [[nodiscard]] bool reportsStays(ColliderId id) const;
     void setReportsStays(ColliderId id, bool reports);
     // Replaces the shape (a collider that grew, say). Its contacts carry on: those it still

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/component.hpp"
+#include "engine/ref.hpp"
 #include "physics/collider_def.hpp"
 #include "physics/ids.hpp"
 #include "physics/pose.hpp"
@@ -55,6 +56,12 @@ class Collider : public engine::Component {
     [[nodiscard]] bool ignoresSolids() const { return ignoresSolids_; }
     void setIgnoresSolids(bool ignores);
 
+    // From the next physics step on, touches `partner` alone, and nothing while `partner` is
+    // null, gone or switched off: a sensor meant for one collider (a walker's own waypoint, say)
+    // is never tested against the crowd around it. Lasts whatever becomes of either world
+    // collider.
+    void setOnlyPartner(const Collider* partner);
+
     void awake() override;
     void onEnable() override;
     void onDisable() override;
@@ -93,6 +100,8 @@ class Collider : public engine::Component {
     bool enabledInData_ = true;
     ContactGroups groups_;
     bool ignoresSolids_ = false;
+    bool exclusive_ = false;
+    engine::Ref<const Collider> onlyPartner_;
 
     // Kept by the PhysicsSystem.
     PhysicsSystem* system_ = nullptr;
@@ -101,6 +110,8 @@ class Collider : public engine::Component {
     bool registered_ = false;
     bool shapeDirty_ = false;
     bool staysReported_ = true;  // as the world collider was told; a new one reports them
+    bool partnerTold_ = false;   // whether the world collider has been told onlyPartner_
+    ColliderId toldPartner_;
     int layer_ = 0;
     glm::vec3 scale_{1.0f};
     Pose placement_;  // relative to the body, or the world pose of a static collider

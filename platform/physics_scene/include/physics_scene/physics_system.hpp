@@ -123,6 +123,8 @@ class PhysicsSystem final : public engine::System {
     void placeBodies();
     void placeColliders();
     void placeCollider(Collider& collider);
+    // Keeps the world collider's only partner the world collider of the component named.
+    void tellOnlyPartner(Collider& collider);
     // After the step.
     void writeBackBodies();
 

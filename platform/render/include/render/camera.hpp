@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -53,6 +55,25 @@ Ray screenPointToRay(const CameraView& view, const glm::vec3& screen);
 // Whether any part of the box may lie inside the view (between the clip planes and within the
 // field of view). Conservative: a box near a corner of the view may count as seen.
 bool boundsInView(const CameraView& view, const Bounds& bounds);
+
+// A view's planes worked out once, for testing many boxes against it: contains(box) answers
+// exactly as boundsInView(view, box).
+class ViewVolume {
+  public:
+    explicit ViewVolume(const CameraView& view);
+    bool contains(const Bounds& bounds) const;
+
+  private:
+    std::array<float, 6> planeDistances(const glm::vec3& cameraSpace) const;
+    bool cornersInside(const Bounds& bounds) const;
+
+    CameraView view_;
+    glm::quat toCamera_;
+    float slopeY_;
+    float slopeX_;
+    float normX_;
+    float normY_;
+};
 
 // The scene's camera component. Its view follows its object's transform; the screen size is
 // the device's. Projections are computed headless too.

@@ -36,7 +36,7 @@ class CameraSystem : public engine::System {
 
     std::vector<engine::Ref<Camera>> cameras_;
     std::vector<engine::Ref<Renderer>> renderers_;
-    std::vector<CameraView> views_;
+    std::vector<ViewVolume> views_;
     std::vector<engine::Ref<Renderer>> changed_;
 };
 
