@@ -8,8 +8,6 @@ namespace net::enet {
 
 namespace {
 
-thread_local AckMerge* openMerge = nullptr;
-
 // A merged datagram stays within ENet's own datagram size, so that it is never cut up on
 // its way.
 constexpr std::size_t kMergedLimit = ENET_HOST_DEFAULT_MTU;
@@ -123,18 +121,6 @@ void AckMerge::releaseAll(Send onward) {
         sendHeld(key, onward);
     }
     order_.clear();
-}
-
-AckMerge::Scope::Scope(AckMerge& merge) : outer_(openMerge) {
-    openMerge = &merge;
-}
-
-AckMerge::Scope::~Scope() {
-    openMerge = outer_;
-}
-
-AckMerge* AckMerge::open() {
-    return openMerge;
 }
 
 }  // namespace net::enet

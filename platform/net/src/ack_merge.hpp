@@ -9,6 +9,8 @@
 
 #include <enet/enet.h>
 
+#include "thread_scope.hpp"
+
 namespace net::enet {
 
 // ENet acknowledges what it receives at once, in a datagram of its own unless something else
@@ -20,7 +22,7 @@ namespace net::enet {
 // datagram they join); what waits too long, or would not fit, leaves alone as it would have.
 // ENet reaches the merge through its socket send (see send_batch.cpp) while a Scope is open.
 // Single-threaded: one merge for each transport.
-class AckMerge {
+class AckMerge : public OpenOnThread<AckMerge> {
   public:
     using Clock = std::chrono::steady_clock;
     // How a datagram leaves once it is out of the merge's hands.
@@ -42,20 +44,6 @@ class AckMerge {
     // Datagrams ENet sent that did not leave on their own (its counters count them).
     std::uint64_t absorbed() const { return absorbed_; }
     std::size_t waiting() const { return held_.size(); }
-
-    class Scope {
-      public:
-        explicit Scope(AckMerge& merge);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-      private:
-        AckMerge* outer_;
-    };
-
-    // The merge open on this thread, or null.
-    static AckMerge* open();
 
   private:
     // One connection: several may share a socket and the address they send to, as a

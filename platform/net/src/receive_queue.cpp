@@ -10,9 +10,6 @@ namespace net::enet {
 
 namespace {
 
-// The queue open on each thread: ENet's socket receive has no context of its own to carry it.
-thread_local ReceiveQueue* openQueue = nullptr;
-
 using SocketReceive = int (*)(ENetSocket, ENetAddress*, ENetBuffer*, size_t);
 
 // ENet's own socket receive, for every receive outside a queue.
@@ -30,18 +27,6 @@ ReceiveQueue::ReceiveQueue(ENetSocket socket)
       senders_(kMessagesPerCall),
       pieces_(kMessagesPerCall),
       messages_(kMessagesPerCall) {}
-
-ReceiveQueue::Scope::Scope(ReceiveQueue& queue) : outer_(openQueue) {
-    openQueue = &queue;
-}
-
-ReceiveQueue::Scope::~Scope() {
-    openQueue = outer_;
-}
-
-ReceiveQueue* ReceiveQueue::open() {
-    return openQueue;
-}
 
 int ReceiveQueue::refill() {
     for (std::size_t i = 0; i < kMessagesPerCall; ++i) {

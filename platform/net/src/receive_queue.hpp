@@ -10,6 +10,8 @@
 
 #include <enet/enet.h>
 
+#include "thread_scope.hpp"
+
 namespace net::enet {
 
 // Datagrams read from one ENet host's socket with recvmmsg, many to a call, and handed to ENet
@@ -17,7 +19,7 @@ namespace net::enet {
 // does not ask for in one service stays here for the next, as it would have stayed in the
 // socket's buffer. ENet reaches the queue through its socket receive (see receive_queue.cpp)
 // while a Scope is open on the calling thread.
-class ReceiveQueue {
+class ReceiveQueue : public OpenOnThread<ReceiveQueue> {
   public:
     static constexpr std::size_t kMessagesPerCall = 64;
 
@@ -25,20 +27,6 @@ class ReceiveQueue {
     ReceiveQueue(const ReceiveQueue&) = delete;
     ReceiveQueue& operator=(const ReceiveQueue&) = delete;
 
-    // Opens `queue` to ENet's receives on this thread for the scope's life.
-    class Scope {
-      public:
-        explicit Scope(ReceiveQueue& queue);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-      private:
-        ReceiveQueue* outer_;
-    };
-
-    // The queue open on this thread, or null.
-    static ReceiveQueue* open();
     ENetSocket socket() const { return socket_; }
 
     // ENet's socket receive: the next datagram's length (its bytes in `into`, its sender in

@@ -7,8 +7,6 @@ namespace net::enet {
 
 namespace {
 
-thread_local WireCensus* openCensus = nullptr;
-
 // What one datagram was found to hold.
 struct Contents {
     bool control = false;
@@ -178,18 +176,6 @@ void WireCensus::count(std::span<const std::uint8_t> datagram) {
     figures_.reliableMessages += c.reliableMessages;
     figures_.unreliableMessages += c.unreliableMessages;
     figures_.malformed += c.malformed ? 1 : 0;
-}
-
-WireCensus::Scope::Scope(WireCensus& census) : outer_(openCensus) {
-    openCensus = &census;
-}
-
-WireCensus::Scope::~Scope() {
-    openCensus = outer_;
-}
-
-WireCensus* WireCensus::open() {
-    return openCensus;
 }
 
 }  // namespace net::enet

@@ -8,6 +8,8 @@
 
 #include <enet/enet.h>
 
+#include "thread_scope.hpp"
+
 namespace net::enet {
 
 // Counts the datagrams ENet sends on a thread by what they carry, so that a benchmark can say
@@ -16,7 +18,7 @@ namespace net::enet {
 // falls in one kind, the first of that list's order it holds a command of; commands are also
 // counted one by one, with the acknowledgements that rode a datagram of another kind.
 // Counting is opened per thread by a Scope, like a SendBatch; without one it costs a check.
-class WireCensus {
+class WireCensus : public OpenOnThread<WireCensus> {
   public:
     enum class Kind : std::uint8_t { Control, Bandwidth, Reliable, Unreliable, Ping, Acks, Count };
     static constexpr std::size_t kKinds = static_cast<std::size_t>(Kind::Count);
@@ -42,20 +44,6 @@ class WireCensus {
     void count(std::span<const std::uint8_t> datagram);
 
     const Figures& figures() const { return figures_; }
-
-    class Scope {
-      public:
-        explicit Scope(WireCensus& census);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-      private:
-        WireCensus* outer_;
-    };
-
-    // The census open on this thread, or null.
-    static WireCensus* open();
 
   private:
     Figures figures_;
